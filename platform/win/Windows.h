@@ -15,6 +15,9 @@ using HGLOBAL = void*;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPVOID = void*;
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
 
 // A resource name or type is a text or a number below 0x10000 carried in the pointer.
 inline LPCSTR MAKEINTRESOURCEA(unsigned id)

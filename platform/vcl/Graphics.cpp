@@ -1,0 +1,276 @@
+// Bitmaps: pixels in a QImage of 32-bit RGB (the top byte unused), loaded from DIBs by our
+// own decoder so that a malformed resource can never make it read past its data.
+#include "Graphics.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "../win/Windows.h"
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitFields = 3;
+
+[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
+
+QImage NewImage(int w, int h)
+{
+  if (w <= 0 || h <= 0) return QImage();
+  QImage img(w, h, QImage::Format_RGB32);
+  if (img.isNull()) throw EOutOfMemory("Out of memory");
+  return img;
+}
+
+struct TReader {
+  const unsigned char* P;
+  std::size_t Size;
+  std::uint16_t U16(std::size_t off) const { return static_cast<std::uint16_t>(P[off] | (P[off + 1] << 8)); }
+  std::uint32_t U32(std::size_t off) const
+  {
+    return static_cast<std::uint32_t>(P[off]) | (static_cast<std::uint32_t>(P[off + 1]) << 8) |
+           (static_cast<std::uint32_t>(P[off + 2]) << 16) | (static_cast<std::uint32_t>(P[off + 3]) << 24);
+  }
+};
+
+// One colour channel of a 16- or 32-bit pixel, given by its bit mask. Any mask is safe: the
+// masked value never exceeds the mask's own value, so it scales into 0..255.
+struct TChannel {
+  std::uint32_t Mask = 0;
+  int Shift = 0;
+  std::uint32_t Max = 0;
+
+  explicit TChannel(std::uint32_t mask) : Mask(mask)
+  {
+    if (mask) {
+      Shift = std::countr_zero(mask);
+      Max = mask >> Shift;
+    }
+  }
+  int Value(std::uint32_t pixel) const
+  {
+    if (!Max) return 0;
+    const std::uint64_t v = (pixel & Mask) >> Shift;
+    return static_cast<int>((v * 255 + Max / 2) / Max);
+  }
+};
+
+// Decodes a packed DIB. `pixelOffset` is where the pixels start (a file's own offset), or
+// npos for right after the header, masks and colour table.
+void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOffset, QImage& out,
+               TPixelFormat& format)
+{
+  const TReader r{data, size};
+  if (!data || size < 4) InvalidBitmap();
+  const std::uint32_t headerSize = r.U32(0);
+  // BITMAPINFOHEADER, its two extensions with the masks inside, V4 and V5.
+  if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+    InvalidBitmap();
+  if (size < headerSize) InvalidBitmap();
+
+  const std::int32_t width = static_cast<std::int32_t>(r.U32(4));
+  const std::int32_t rawHeight = static_cast<std::int32_t>(r.U32(8));
+  const int bits = r.U16(14);
+  const std::uint32_t compression = r.U32(16);
+  const std::uint32_t colorsUsed = r.U32(32);
+  const bool topDown = rawHeight < 0;
+  const std::int64_t height = topDown ? -static_cast<std::int64_t>(rawHeight) : rawHeight;
+  if (width <= 0 || width > kMaxDimension || height <= 0 || height > kMaxDimension) InvalidBitmap();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) InvalidBitmap();
+  if (compression != kBiRgb && !(compression == kBiBitFields && (bits == 16 || bits == 32))) InvalidBitmap();
+
+  std::size_t pos = headerSize;
+  std::uint32_t masks[3] = {0, 0, 0};
+  if (compression == kBiBitFields) {
+    std::size_t at = 40;  // inside the longer headers, else right after the header
+    if (headerSize == 40) {
+      if (size - pos < 12) InvalidBitmap();
+      at = pos;
+      pos += 12;
+    }
+    for (int i = 0; i < 3; ++i) masks[i] = r.U32(at + 4 * i);
+  } else if (bits == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  } else if (bits == 32) {
+    masks[0] = 0x00FF0000;
+    masks[1] = 0x0000FF00;
+    masks[2] = 0x000000FF;
+  }
+
+  // The colour table: a palette for 1, 4 and 8 bits (all 2^bits entries when the count is
+  // 0); at higher depths only an optional table that the pixels follow.
+  std::uint64_t entries = colorsUsed;
+  if (bits <= 8 && entries == 0) entries = 1u << bits;
+  if (entries > (size - pos) / 4) InvalidBitmap();
+  const std::size_t paletteAt = pos;
+  pos += static_cast<std::size_t>(entries) * 4;
+  std::vector<QRgb> palette;
+  if (bits <= 8) {
+    const std::size_t usable = std::min<std::size_t>(static_cast<std::size_t>(entries), std::size_t{1} << bits);
+    palette.resize(std::size_t{1} << bits, qRgb(0, 0, 0));  // indexes past the table are black
+    for (std::size_t i = 0; i < usable; ++i) {
+      const unsigned char* q = data + paletteAt + 4 * i;
+      palette[i] = qRgb(q[2], q[1], q[0]);
+    }
+  }
+
+  if (pixelOffset == static_cast<std::size_t>(-1)) pixelOffset = pos;
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+  const std::uint64_t needed = stride * static_cast<std::uint64_t>(height);
+  if (pixelOffset > size || needed > size - pixelOffset) InvalidBitmap();
+
+  const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
+  QImage img = NewImage(width, static_cast<int>(height));
+  for (std::int64_t row = 0; row < height; ++row) {
+    const unsigned char* src = data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride));
+    const int y = static_cast<int>(topDown ? row : height - 1 - row);
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      switch (bits) {
+        case 1: line[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case 4: line[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
+        case 8: line[x] = palette[src[x]]; break;
+        case 16: {
+          const std::uint32_t v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
+          line[x] = qRgb(red.Value(v), green.Value(v), blue.Value(v));
+          break;
+        }
+        case 24: line[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
+        case 32: {
+          const std::uint32_t v = TReader{src + 4 * x, 4}.U32(0);
+          line[x] = qRgb(red.Value(v), green.Value(v), blue.Value(v));
+          break;
+        }
+      }
+    }
+  }
+
+  out = img;
+  switch (bits) {
+    case 1: format = pf1bit; break;
+    case 4: format = pf4bit; break;
+    case 8: format = pf8bit; break;
+    case 16: format = (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F) ? pf15bit : pf16bit; break;
+    case 24: format = pf24bit; break;
+    default: format = pf32bit; break;
+  }
+}
+
+AnsiString ClassNameOf(const TObject* obj);
+
+}  // namespace
+
+TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return FImage->width(); }
+int TBitmap::Height() const { return FImage->height(); }
+bool TBitmap::Empty() const { return FImage->width() == 0 || FImage->height() == 0; }
+
+void TBitmap::SetWidth(int w) { SetSize(w, Height()); }
+void TBitmap::SetHeight(int h) { SetSize(Width(), h); }
+
+void TBitmap::SetSize(int w, int h)
+{
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == Width() && h == Height()) return;
+  // The pixels that remain keep their place; new ones are white.
+  QImage img = NewImage(w, h);
+  if (!img.isNull()) {
+    img.fill(qRgb(255, 255, 255));
+    const int cw = std::min(w, Width()), ch = std::min(h, Height());
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(img.scanLine(y), FImage->constScanLine(y), static_cast<std::size_t>(cw) * sizeof(QRgb));
+  }
+  *FImage = img;
+}
+
+void TBitmap::Assign(const TPersistent* source)
+{
+  const auto* other = dynamic_cast<const TBitmap*>(source);
+  if (!other) {
+    TPersistent::Assign(source);  // raises EConvertError
+    return;
+  }
+  if (other == this) return;
+  *FImage = *other->FImage;
+  FPixelFormat = other->FPixelFormat;
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE__* instance, const AnsiString& name)
+{
+  HRSRC res = FindResourceA(instance, name.c_str(), RT_BITMAP);
+  if (!res) throw EResNotFound("Resource %s not found", {name});
+  LoadFromDIB(LockResource(LoadResource(instance, res)), SizeofResource(instance, res));
+}
+
+void TBitmap::LoadFromResourceID(HINSTANCE__* instance, int id)
+{
+  HRSRC res = (id >= 0 && id <= 0xFFFF) ? FindResourceA(instance, MAKEINTRESOURCEA(static_cast<unsigned>(id)), RT_BITMAP)
+                                        : nullptr;
+  if (!res) throw EResNotFound("Resource %s not found", {IntToStr(id)});
+  LoadFromDIB(LockResource(LoadResource(instance, res)), SizeofResource(instance, res));
+}
+
+void TBitmap::LoadFromDIB(const void* data, std::size_t size)
+{
+  QImage img;
+  TPixelFormat format = pfDevice;
+  DecodeDib(static_cast<const unsigned char*>(data), size, static_cast<std::size_t>(-1), img, format);
+  *FImage = img;
+  FPixelFormat = format;
+}
+
+void TBitmap::LoadFromFile(const AnsiString& fileName)
+{
+  std::vector<unsigned char> bytes;
+  {
+    TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+    const Int64 size = f.Size();
+    if (size > (Int64{1} << 30)) InvalidBitmap();
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0) f.ReadBuffer(bytes.data(), static_cast<Integer>(size));
+  }
+  // The 14-byte file header: "BM", file size, two reserved words, offset of the pixels.
+  constexpr std::size_t kFileHeader = 14;
+  if (bytes.size() < kFileHeader || bytes[0] != 'B' || bytes[1] != 'M') InvalidBitmap();
+  const TReader r{bytes.data(), bytes.size()};
+  const std::uint32_t offBits = r.U32(10);
+  // An offset that does not point past the file header means "right after the colour table".
+  const std::size_t pixelOffset = offBits > kFileHeader ? offBits - kFileHeader : static_cast<std::size_t>(-1);
+  QImage img;
+  TPixelFormat format = pfDevice;
+  DecodeDib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, pixelOffset, img, format);
+  *FImage = img;
+  FPixelFormat = format;
+}
+
+TColor TBitmap::GetPixel(int x, int y) const
+{
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return clNone;
+  const QRgb c = FImage->pixel(x, y);
+  return static_cast<TColor>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+}
+
+void TBitmap::SetPixel(int x, int y, TColor c)
+{
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  FImage->setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+}
+
+QImage& TBitmap::Image() { return *FImage; }
+const QImage& TBitmap::Image() const { return *FImage; }
+
+void TBitmap::SetImage(const QImage& image)
+{
+  *FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+}

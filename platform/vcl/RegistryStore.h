@@ -1,0 +1,124 @@
+// The file behind TRegistry: the current user's keys, kept in the registry export text format.
+// Internal to the platform layer.
+//
+// The store file is $XDG_CONFIG_HOME/tazmerin/registry.reg (XDG_CONFIG_HOME defaults to
+// ~/.config), UTF-8:
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\Brenvoll]
+//   "Name"="text"                      quotes and backslashes escaped with a backslash
+//   "Scores"=dword:0000001e
+//   "Info"=hex:0a,00,0b,00             a long list may go on over lines ending in ",\"
+//   @="default value"
+//
+// A string holding line breaks or other control characters is written as hex(1): (its UTF-16
+// bytes), so that every value survives the line-based format. Other typed values of the
+// export format, hex(N):, are kept as they are.
+//
+// Keys and value names compare without regard to case, over the 1251 alphabet as the game's
+// names do. Keys and values keep their order of creation. The keys above a key always exist;
+// the writer lists them explicitly, each before the keys below it.
+//
+// Every change is saved by Commit: under an exclusive lock on a lock file beside the store,
+// the file is read afresh, the changes are replayed onto what it holds now, and the result
+// replaces the file atomically (temporary file, fsync, rename, fsync of the folder). So a
+// crash leaves the old or the new file, and two programs saving different keys keep both.
+// A store file that cannot be read as a store is moved aside (registry.reg.bad-<time>) with a
+// note on standard error, and a fresh store starts: nothing of it is lost or overwritten.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace RegStore {
+
+// Value types, numbered as the registry numbers them.
+enum : std::uint32_t {
+  kString = 1,        // Data: the text, UTF-8
+  kExpandString = 2,  // Data: the text, UTF-8
+  kBinary = 3,        // Data: the bytes
+  kDword = 4,         // Data: 4 bytes, little-endian
+};
+
+struct TValue {
+  std::string Name;  // UTF-8; empty for the key's default value
+  std::uint32_t Type = kBinary;
+  std::string Data;
+  std::string Fold;  // Name folded for comparison
+};
+
+struct TKey {
+  std::string Path;  // UTF-8, from the hive: "HKEY_CURRENT_USER\Software\..."
+  std::vector<TValue> Values;
+  std::string Fold;  // Path folded for comparison
+};
+
+// The name folded so that two names are equal without regard to case exactly when their
+// folds are equal: letters that Windows-1251 holds are mapped to upper case in it, any other
+// character is kept.
+std::string FoldName(std::string_view utf8);
+
+class TStore {
+public:
+  bool Empty() const { return FKeys.empty(); }
+  const std::vector<TKey>& Keys() const { return FKeys; }
+
+  // A hive ("HKEY_CURRENT_USER") always exists; a key exists when it or a key below it is
+  // stored.
+  bool KeyExists(std::string_view path) const;
+  // Creates the key and the keys above it that are missing, at the end of the store.
+  TKey& EnsureKey(std::string_view path);
+  // Removes the key with all keys below it; true when it existed.
+  bool DeleteTree(std::string_view path);
+  // Names of the keys directly below path, in store order.
+  std::vector<std::string> SubkeyNames(std::string_view path) const;
+
+  const TKey* FindKey(std::string_view path) const;
+  const TValue* FindValue(std::string_view path, std::string_view name) const;
+  // Replaces the value of the same name, keeping its place, or adds it; creates the key.
+  void SetValue(std::string_view path, std::uint32_t type, std::string_view name,
+                std::string data);
+  bool DeleteValue(std::string_view path, std::string_view name);
+
+  // The store as file text. Parse reads any file text of the format; on failure it returns
+  // false with a reason (with its line number) and leaves the store unchanged.
+  std::string Serialize() const;
+  bool Parse(std::string_view text, std::string& error);
+
+private:
+  TKey* Find(std::string_view path);
+  std::vector<TKey> FKeys;
+};
+
+// One change, replayed onto the fresh store content at commit.
+struct TOp {
+  enum TKind { CreateKey, SetValue, DeleteValue, DeleteKey };
+  TKind Kind = CreateKey;
+  std::string Path;  // as TKey::Path
+  std::string Name;  // SetValue, DeleteValue
+  std::uint32_t Type = kBinary;
+  std::string Data;
+};
+
+// Applies one change; for DeleteKey and DeleteValue, true when there was something to delete.
+bool Apply(TStore& store, const TOp& op);
+
+// The store file and its folder, from the environment as it is now.
+std::filesystem::path StoreFolder();
+std::filesystem::path StoreFile();
+
+// The store as the file holds it now; no file is an empty store. A file that cannot be
+// parsed is moved aside (see above). A file that cannot be read gives an empty store and a
+// note on standard error.
+TStore Load();
+
+// Saves the changes as described above. results (if given) receives Apply's answer for each
+// change, as found on the fresh content. On failure returns false with the reason; the file
+// is then as it was. Changes that leave the store as it is write nothing.
+bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string& error);
+
+}  // namespace RegStore
