@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev libx11-dev libxrandr-dev
   libgtest-dev libgmock-dev
   binutils-mingw-w64-i686
-  fonts-comic-neue
+  fonts-sil-andika
 )
 
 install_packages() {

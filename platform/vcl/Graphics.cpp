@@ -163,8 +163,6 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
   }
 }
 
-AnsiString ClassNameOf(const TObject* obj);
-
 }  // namespace
 
 TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}

@@ -12,6 +12,10 @@ constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002;
 
 TAZ_EXCEPTION_CLASS(ERegistryException, Exception);
 
+namespace RegStore {
+struct TValue;
+}
+
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 // The class library's registry object, over the file-backed store. Only HKEY_CURRENT_USER
@@ -20,7 +24,11 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 // Changes made while a key is open are applied to the store together, in one atomic save,
 // when the key is closed (CloseKey, opening another key, or destruction): a record written
 // between an open and a close reaches the file whole or not at all. CloseKey raises
-// ERegistryException "Failed to set data for '%s'" when that save fails.
+// ERegistryException "Failed to set data for '%s'" when that save fails. CreateKey and
+// DeleteKey outside a key open for writing are saved at once. Reads see the store as it was
+// when the key was opened (with no key open: as it is now), with this object's own unsaved
+// changes on top. A key opened with OpenKeyReadOnly refuses writes with
+// "Failed to set data for '%s'".
 //
 // Read errors: ReadInteger on a missing value raises "Failed to get data for '%s'"; a value
 // of the wrong type, or a binary value longer than the buffer, raises
@@ -64,6 +72,17 @@ public:
 
 private:
   struct Session;
+  // The key argument as a path below the root (the open key's path for a relative one);
+  // false for a name the store cannot hold.
+  bool Resolve(const AnsiString& key, AnsiString& path) const;
+  bool IsWriteSession() const;
+  // Outside an open key, the view of the store is read afresh for each question.
+  void Refresh();
+  // Creates or deletes a key: buffered in a write session, saved at once otherwise (false
+  // when that save fails). found: whether a deleted key existed.
+  bool ChangeKey(bool create, const AnsiString& path, bool& found);
+  const RegStore::TValue* FindValue(const AnsiString& name);
+  void PutValue(const AnsiString& name, unsigned type, std::string data);
   HKEY FRootKey = HKEY_CURRENT_USER;
   AnsiString FCurrentPath;
   bool FReadOnly = false;

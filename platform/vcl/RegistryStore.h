@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace RegStore {
@@ -91,7 +92,10 @@ public:
 
 private:
   TKey* Find(std::string_view path);
+  TKey& AddKey(std::string_view path, std::string fold);
+  static void PutValue(TKey& key, std::uint32_t type, std::string_view name, std::string data);
   std::vector<TKey> FKeys;
+  std::unordered_map<std::string, size_t> FIndex;  // fold of a path -> its place in FKeys
 };
 
 // One change, replayed onto the fresh store content at commit.

@@ -33,15 +33,13 @@ public:
 
   // Takes the file's bytes and reads its headers. False, with nothing held, when they are not
   // a well-formed PE image: a missing DOS or PE signature, an unknown optional header, a
-  // header or section table past the end, or a resource directory that is not wholly inside
-  // one section's data. A module without a resource directory opens and has no resources.
+  // header or section table past the end, a resource directory that is not wholly inside one
+  // section's data, or a root directory whose entries run past it. A module without a
+  // resource directory opens and has no resources.
   bool Open(std::vector<unsigned char> bytes);
   bool IsOpen() const { return FOpen; }
   bool IsPe32Plus() const { return FPe32Plus; }
   const std::vector<unsigned char>& Bytes() const { return FBytes; }
-
-  // File offset of the root resource directory; npos when the module has none.
-  std::size_t DirectoryOffset() const { return FOpen && FHasDirectory ? FDirBase : npos; }
 
   // File offset of the data entry of resource (type, name) whose data lies wholly inside the
   // file, or npos. Names compare without regard to case over the 1251 alphabet; of several

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "FilePaths.h"
 #include "PeResources.h"
+#include "ResourceExtent.h"
 #include "SysUtils.h"
 #include "Windows.h"
 
@@ -25,6 +27,9 @@ constexpr std::uintmax_t kMaxModuleSize = 1u << 30;
 
 struct TModule {
   TPeResources Resources;
+  // Offset and size of each resource's data handed out by LoadResource, so that a data
+  // pointer alone can tell how far it may be read.
+  std::map<std::size_t, std::size_t> Loaded;
 };
 
 std::mutex& ModulesLock()
@@ -47,7 +52,7 @@ TModule* FindModule(HMODULE handle)
 }
 
 // The offset of a resource handle inside the module's bytes, or npos when it is not there.
-std::size_t HandleOffset(const TModule* m, HRSRC res)
+std::size_t HandleOffset(const TModule* m, const void* res)
 {
   const auto& bytes = m->Resources.Bytes();
   const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
@@ -182,7 +187,24 @@ HGLOBAL LoadResource(HMODULE module, HRSRC res)
   const unsigned char* data = nullptr;
   std::size_t size = 0;
   if (!m || !m->Resources.Data(offset, data, size)) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(data - m->Resources.Bytes().data());
+  std::size_t& known = m->Loaded[at];
+  known = std::max(known, size);
   return const_cast<unsigned char*>(data);
+}
+
+std::size_t ResourceBytesAvailable(const void* p)
+{
+  std::lock_guard<std::mutex> lock(ModulesLock());
+  for (TModule* m : Modules()) {
+    const std::size_t off = HandleOffset(m, p);
+    if (off == TPeResources::npos) continue;
+    auto it = m->Loaded.upper_bound(off);
+    if (it == m->Loaded.begin()) return 0;
+    --it;
+    return off - it->first < it->second ? it->second - (off - it->first) : 0;
+  }
+  return 0;
 }
 
 LPVOID LockResource(HGLOBAL data) { return data; }

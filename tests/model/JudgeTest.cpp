@@ -34,14 +34,15 @@ TAnswerBlock List(std::initializer_list<Integer> values)
   return b;
 }
 
-TProblem Stored(TAnswerKind kind, const TAnswerBlock& answer, TDifficulty d = dfEasy, Word id = 1)
+std::unique_ptr<TProblem> Stored(TAnswerKind kind, const TAnswerBlock& answer, TDifficulty d = dfEasy,
+                                 Word id = 1)
 {
-  TProblem p(id, d, "p", "", "");
-  p.FAnswerKind = kind;
-  p.FAnswer = answer;
+  auto p = std::make_unique<TProblem>(id, d, "p", "", "");
+  p->FAnswerKind = kind;
+  p->FAnswer = answer;
   // Stored bytes beyond what the kind uses are whatever the file held.
   for (int i = 20; i < 32; ++i)
-    if (kind == akText || kind == akChoice) p.FAnswer.Bytes[i] = 0xEE;
+    if (kind == akText || kind == akChoice) p->FAnswer.Bytes[i] = 0xEE;
   return p;
 }
 
@@ -72,20 +73,19 @@ TEST(Judging, EveryKind)
       {"unknown kind", static_cast<TAnswerKind>(5), Number(1), Number(1), false},
   };
   for (const Case& c : cases) {
-    TProblem p = Stored(c.kind, c.stored);
-    EXPECT_EQ(p.CheckAnswer(nullptr, c.reply), c.right) << c.what;
+    EXPECT_EQ(Stored(c.kind, c.stored)->CheckAnswer(nullptr, c.reply), c.right) << c.what;
   }
 
   // A stored count above 7 never makes the comparison look past the seven numbers.
   TAnswerBlock bad = List({1, 2, 3, 4, 5, 6, 7});
   bad.SetCount(200);
-  EXPECT_FALSE(Stored(akIntegerList, bad).CheckAnswer(nullptr, bad));
+  EXPECT_FALSE(Stored(akIntegerList, bad)->CheckAnswer(nullptr, bad));
   // A stored text of more than 12 characters can never be matched.
   TAnswerBlock longText;
   longText.Bytes[0] = 13;
   for (int i = 1; i <= 13; ++i) longText.Bytes[i] = 'a';
   TAnswerBlock reply = longText;
-  EXPECT_FALSE(Stored(akText, longText).CheckAnswer(nullptr, reply));
+  EXPECT_FALSE(Stored(akText, longText)->CheckAnswer(nullptr, reply));
 }
 
 class Scoring : public MediaTest {
@@ -114,8 +114,8 @@ TEST_F(Scoring, RightAndWrongByDifficulty)
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "difficulty " << int(c.d) << (c.right ? " right" : " wrong"));
     auto u = NewUser(c.start);
-    TProblem p = Stored(akInteger, Number(5), c.d);
-    EXPECT_EQ(p.CheckAnswer(u.get(), Number(c.right ? 5 : 6)), c.right);
+    auto p = Stored(akInteger, Number(5), c.d);
+    EXPECT_EQ(p->CheckAnswer(u.get(), Number(c.right ? 5 : 6)), c.right);
     EXPECT_EQ(u->FScores, c.score);
     Word* counters[] = {&u->FLD, &u->FMD, &u->FHD, &u->FLU, &u->FMU, &u->FHU};
     for (int i = 0; i < 6; ++i)
@@ -130,20 +130,20 @@ TEST_F(Scoring, RightAndWrongByDifficulty)
 TEST_F(Scoring, WithoutPlayerOrEntry)
 {
   auto u = NewUser(30);
-  TProblem p = Stored(akInteger, Number(5));
-  EXPECT_TRUE(p.CheckAnswer(nullptr, Number(5)));
+  auto p = Stored(akInteger, Number(5));
+  EXPECT_TRUE(p->CheckAnswer(nullptr, Number(5)));
   EXPECT_EQ(u->FScores, 30);
   EXPECT_EQ(u->FProblemsOnLevel->Find(1)->Solved, 0);
 
   // A problem outside the level scores without touching any entry.
-  TProblem other = Stored(akInteger, Number(5), dfEasy, 99);
-  EXPECT_FALSE(other.CheckAnswer(u.get(), Number(4)));
+  auto other = Stored(akInteger, Number(5), dfEasy, 99);
+  EXPECT_FALSE(other->CheckAnswer(u.get(), Number(4)));
   EXPECT_EQ(u->FScores, 26);
   EXPECT_EQ(u->FProblemsOnLevel->Find(1)->WrongTries, 0);
 
   // A wrong answer to a problem of unknown kind still costs points.
-  TProblem odd = Stored(static_cast<TAnswerKind>(5), Number(5));
-  EXPECT_FALSE(odd.CheckAnswer(u.get(), Number(5)));
+  auto odd = Stored(static_cast<TAnswerKind>(5), Number(5));
+  EXPECT_FALSE(odd->CheckAnswer(u.get(), Number(5)));
   EXPECT_EQ(u->FScores, 22);
   EXPECT_EQ(u->FLU, 2);
 }
@@ -166,8 +166,8 @@ TEST_F(Scoring, BuyingSolutions)
     SCOPED_TRACE(c.what);
     auto u = NewUser(c.start);
     u->FProblemsOnLevel->Find(1)->AnswerOpened = c.opened ? 1 : 0;
-    TProblem p = Stored(akInteger, Number(5), dfMedium);
-    EXPECT_EQ(p.BuyAnswer(u.get()), c.bought);
+    auto p = Stored(akInteger, Number(5), dfMedium);
+    EXPECT_EQ(p->BuyAnswer(u.get()), c.bought);
     EXPECT_EQ(u->FScores, c.after);
     EXPECT_EQ(u->FProblemsOnLevel->Find(1)->AnswerOpened, c.bought ? 1 : 0);
   }
@@ -176,9 +176,8 @@ TEST_F(Scoring, BuyingSolutions)
 TEST_F(Scoring, ProblemExKeepsItsCopyOfTheState)
 {
   auto u = NewUser(30);
-  TProblem source = Stored(akInteger, Number(5), dfEasy);
-  source.FAnswerKind = akInteger;
-  TProblemEx ex(&source, TProblemState{1, 0, 0, 3});
+  auto source = Stored(akInteger, Number(5), dfEasy);
+  TProblemEx ex(source.get(), TProblemState{1, 0, 0, 3});
   ex.FAnswerKind = akInteger;
   ex.FAnswer = Number(5);
   EXPECT_EQ(ex.FWrongTries, 3);
@@ -197,7 +196,7 @@ TEST_F(Scoring, ProblemExKeepsItsCopyOfTheState)
   EXPECT_TRUE(asBase->BuyAnswer(u.get())) << "a right answer opened the solution";
   EXPECT_EQ(u->FScores, score);
 
-  TProblemEx fresh(&source, TProblemState{1, 0, 0, 0});
+  TProblemEx fresh(source.get(), TProblemState{1, 0, 0, 0});
   u->FProblemsOnLevel->Find(1)->AnswerOpened = 0;
   EXPECT_TRUE(static_cast<TProblem*>(&fresh)->BuyAnswer(u.get()));
   EXPECT_EQ(fresh.FAnswerOpened, 1);

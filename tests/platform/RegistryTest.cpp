@@ -1,0 +1,585 @@
+// The registry over its store file: values, names, keys, read errors, the file format, and
+// saving that survives a crash and a second program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Registry.h"
+#include "RegistryStore.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Game text from UTF-8 source text.
+AnsiString A(const char* utf8) { return Utf8ToAnsi(utf8); }
+
+const AnsiString kUsers = "\\Software\\Brenvoll\\Tazmerin\\Users info\\";
+
+// The message of the ERegistryException that f raises, in UTF-8.
+std::string RegError(const std::function<void()>& f)
+{
+  try {
+    f();
+  } catch (const ERegistryException& e) {
+    return AnsiToUtf8(e.Message());
+  }
+  return "(no error)";
+}
+
+std::vector<std::string> Names(const std::function<void(TStrings*)>& get)
+{
+  TStringList list;
+  get(&list);
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(AnsiToUtf8(list[i]));
+  return out;
+}
+
+// A player record of fourteen values, all derived from one generation number, written the
+// way the game saves a player: open, write each value, close.
+void SavePlayer(const AnsiString& name, int gen, int pauseMicros = 0)
+{
+  TRegistry reg;
+  if (!reg.OpenKey(kUsers + name + "\\", true)) return;
+  reg.WriteString("Name", name);
+  reg.WriteInteger("Scores", gen);
+  reg.WriteInteger("Level", gen + 1);
+  reg.WriteInteger("Label Index", gen + 2);
+  if (pauseMicros) usleep(pauseMicros);
+  const char* counters[] = {"LD", "MD", "HD", "LU", "MU", "HU"};
+  for (int i = 0; i < 6; ++i) reg.WriteInteger(counters[i], gen + 3 + i);
+  int n = gen % 171, m = gen % 16;
+  std::string used(static_cast<size_t>(n) * 2, '\0'), level(static_cast<size_t>(m) * 6, '\0');
+  for (size_t i = 0; i < used.size(); ++i) used[i] = static_cast<char>(gen + i);
+  for (size_t i = 0; i < level.size(); ++i) level[i] = static_cast<char>(gen * 3 + i);
+  reg.WriteInteger("Used Problems count", n);
+  reg.WriteBinaryData("Used Problems Info", used.data(), n * 2);
+  reg.WriteInteger("Problems on Level count", m);
+  reg.WriteBinaryData("Problems on Level Info", level.data(), m * 6);
+  reg.CloseKey();
+}
+
+// The stored player is whole: all fourteen values, of one generation.
+::testing::AssertionResult PlayerIsWhole(const AnsiString& name)
+{
+  TRegistry reg;
+  if (!reg.OpenKeyReadOnly(kUsers + name)) return ::testing::AssertionFailure() << "no key";
+  try {
+    TStringList values;
+    reg.GetValueNames(&values);
+    if (values.Count() != 14)
+      return ::testing::AssertionFailure() << name << " has " << values.Count() << " values";
+    int gen = reg.ReadInteger("Scores");
+    const char* ints[] = {"Level", "Label Index", "LD", "MD", "HD", "LU", "MU", "HU"};
+    for (int i = 0; i < 8; ++i)
+      if (reg.ReadInteger(ints[i]) != gen + 1 + i)
+        return ::testing::AssertionFailure() << name << ": " << ints[i] << " of another save";
+    int n = reg.ReadInteger("Used Problems count"), m = reg.ReadInteger("Problems on Level count");
+    std::string used(340, '\0'), level(90, '\0');
+    if (reg.ReadString("Name") != name || n != gen % 171 || m != gen % 16 ||
+        reg.ReadBinaryData("Used Problems Info", used.data(), 340) != n * 2 ||
+        reg.ReadBinaryData("Problems on Level Info", level.data(), 90) != m * 6)
+      return ::testing::AssertionFailure() << name << ": counts or data of another save";
+    for (int i = 0; i < n * 2; ++i)
+      if (used[i] != static_cast<char>(gen + i))
+        return ::testing::AssertionFailure() << name << ": Used Problems Info differs";
+    for (int i = 0; i < m * 6; ++i)
+      if (level[i] != static_cast<char>(gen * 3 + i))
+        return ::testing::AssertionFailure() << name << ": Problems on Level Info differs";
+  } catch (const Exception& e) {
+    return ::testing::AssertionFailure() << name << ": " << AnsiToUtf8(e.Message());
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    FOld = old ? old : "";
+    setenv("XDG_CONFIG_HOME", FConfig.Str().c_str(), 1);
+  }
+  void TearDown() override { setenv("XDG_CONFIG_HOME", FOld.c_str(), 1); }
+
+  fs::path Folder() const { return FConfig / "tazmerin"; }
+  fs::path Store() const { return Folder() / "registry.reg"; }
+  std::vector<fs::path> BadCopies() const
+  {
+    std::vector<fs::path> out;
+    if (fs::exists(Folder()))
+      for (const auto& e : fs::directory_iterator(Folder()))
+        if (e.path().filename().string().starts_with("registry.reg.bad-")) out.push_back(e.path());
+    return out;
+  }
+  // The store file parses as it is (without the registry's own repair).
+  ::testing::AssertionResult StoreParses() const
+  {
+    RegStore::TStore store;
+    std::string why;
+    if (store.Parse(ReadFileText(Store()), why)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+  }
+
+  TempDir FConfig{"registry"};
+  std::string FOld;
+};
+
+TEST_F(RegistryTest, StoreFileFollowsTheEnvironment)
+{
+  const char* home = std::getenv("HOME");
+  std::string oldHome = home ? home : "";
+  setenv("HOME", FConfig.Str().c_str(), 1);
+  for (const char* xdg : {"", "relative/dir"}) {  // both mean ~/.config
+    setenv("XDG_CONFIG_HOME", xdg, 1);
+    EXPECT_EQ(RegStore::StoreFile(), FConfig / ".config" / "tazmerin" / "registry.reg") << xdg;
+  }
+  setenv("HOME", oldHome.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", FConfig.Str().c_str(), 1);
+  EXPECT_EQ(RegStore::StoreFile(), Store());
+  SavePlayer("Anna", 1);
+  EXPECT_TRUE(fs::exists(Store()));
+}
+
+TEST_F(RegistryTest, ValuesOfAllTypesSurviveTheFile)
+{
+  struct Text {
+    const char* name;
+    const char* value;
+  };
+  const Text texts[] = {
+      {"Name", "Алёна Ёжикова"}, {"Пусто", ""}, {"Quotes \"и\" \\", "C:\\Игры\\ \"x\""},
+      {"Lines", "one\r\ntwo\ttab"},  // control characters cannot stand in a quoted line
+  };
+  const Integer ints[] = {0, 30, -5, INT_MIN, INT_MAX};
+  std::string longBin;
+  for (int i = 0; i < 340; ++i) longBin += static_cast<char>(i * 7);
+  const std::string bins[] = {"", std::string("\x0a\x00\xff\x80", 4), longBin};
+
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kUsers + A("Игрок") + "\\", true));
+    for (const Text& t : texts) reg.WriteString(A(t.name), A(t.value));
+    for (Integer v : ints) reg.WriteInteger("Int " + IntToStr(v), v);
+    for (size_t i = 0; i < 3; ++i)
+      reg.WriteBinaryData("Bin " + IntToStr(i), bins[i].data(), static_cast<Integer>(bins[i].size()));
+  }  // the destructor saves
+  EXPECT_TRUE(StoreParses());
+  std::string file = ReadFileText(Store());
+  EXPECT_NE(file.find("\"Int -5\"=dword:fffffffb\n"), std::string::npos);
+  EXPECT_NE(file.find("\"Int -2147483648\"=dword:80000000\n"), std::string::npos);
+
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kUsers + A("Игрок")));
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(reg.GetDataType(A(t.name)), rdString);
+    EXPECT_EQ(reg.ReadString(A(t.name)), A(t.value));
+    EXPECT_EQ(reg.GetDataSize(A(t.name)), static_cast<Integer>(A(t.value).size() + 1));
+  }
+  for (Integer v : ints) {
+    EXPECT_EQ(reg.GetDataType("Int " + IntToStr(v)), rdInteger);
+    EXPECT_EQ(reg.ReadInteger("Int " + IntToStr(v)), v);
+    EXPECT_EQ(reg.GetDataSize("Int " + IntToStr(v)), 4);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    std::string buf(400, '?');
+    AnsiString name = "Bin " + IntToStr(i);
+    EXPECT_EQ(reg.GetDataType(name), rdBinary);
+    EXPECT_EQ(reg.GetDataSize(name), static_cast<Integer>(bins[i].size()));
+    ASSERT_EQ(reg.ReadBinaryData(name, buf.data(), 400), static_cast<Integer>(bins[i].size()));
+    EXPECT_EQ(buf.substr(0, bins[i].size()), bins[i]);
+  }
+}
+
+TEST_F(RegistryTest, ExactFileText)
+{
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kUsers + A("Аня") + "\\", true));
+  reg.WriteString("Name", A("Аня \"А\" C:\\"));
+  reg.WriteInteger("Scores", -5);
+  reg.WriteInteger("Level", 30);
+  reg.WriteBinaryData("Info", "\x0a\x00\x0b\x00", 4);
+  reg.WriteBinaryData("Empty", nullptr, 0);
+  reg.WriteInteger("Level", 2);  // replaces, keeping its place
+  reg.CloseKey();
+  EXPECT_EQ(ReadFileText(Store()),
+            "Windows Registry Editor Version 5.00\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software]\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Brenvoll]\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Brenvoll\\Tazmerin]\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Brenvoll\\Tazmerin\\Users info]\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Brenvoll\\Tazmerin\\Users info\\Аня]\n"
+            "\"Name\"=\"Аня \\\"А\\\" C:\\\\\"\n"
+            "\"Scores\"=dword:fffffffb\n"
+            "\"Level\"=dword:00000002\n"
+            "\"Info\"=hex:0a,00,0b,00\n"
+            "\"Empty\"=hex:\n"
+            "\n");
+}
+
+TEST_F(RegistryTest, ReadsWhatAnExportHolds)
+{
+  // As another tool may write it: a byte-order mark, CR LF, comments, upper-case digits,
+  // continued byte lists, a default value, typed hex values and a key without its parents.
+  WriteFileText(Store(),
+                "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+                "; players\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Brenvoll\\Tazmerin\\Users info\\Вера]\r\n"
+                "@=\"по умолчанию\"\r\n"
+                "\"Name\" = \"Вера\"\r\n"
+                "\"Scores\"=dword:1E\r\n"
+                "\"Used Problems Info\"=hex:0A,00,0b,\\\r\n"
+                "  00,0c,00\r\n"
+                "\"Path\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                "\"Sz\"=hex(1):41,00,0a,00,42,00,00,00\r\n"
+                "\"Q\"=hex(b):01,02,03,04,05,06,07,08\r\n");
+  TRegistry reg;
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Brenvoll"));
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kUsers + A("Вера")));
+  EXPECT_EQ(reg.ReadString(""), A("по умолчанию"));
+  EXPECT_EQ(reg.ReadString("Name"), A("Вера"));
+  EXPECT_EQ(reg.ReadInteger("Scores"), 30);
+  char buf[8] = {};
+  ASSERT_EQ(reg.ReadBinaryData("Used Problems Info", buf, 8), 6);
+  EXPECT_EQ(std::string(buf, 6), std::string("\x0a\x00\x0b\x00\x0c\x00", 6));
+  EXPECT_EQ(reg.GetDataType("Path"), rdExpandString);
+  EXPECT_EQ(reg.ReadString("Path"), "%A%");
+  EXPECT_EQ(reg.ReadString("Sz"), "A\nB");
+  EXPECT_EQ(reg.GetDataType("Q"), rdUnknown);
+  EXPECT_EQ(reg.GetDataSize("Q"), 8);
+
+  // A save keeps what it does not know and lists the parents.
+  ASSERT_TRUE(reg.OpenKey(kUsers + A("Вера"), false));
+  reg.WriteInteger("Scores", 31);
+  reg.CloseKey();
+  std::string file = ReadFileText(Store());
+  EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Brenvoll]\n"), std::string::npos);
+  EXPECT_NE(file.find("\"Q\"=hex(b):01,02,03,04,05,06,07,08\n"), std::string::npos);
+  EXPECT_NE(file.find("\"Path\"=hex(2):25,00,41,00,25,00,00,00\n"), std::string::npos);
+  EXPECT_NE(file.find("@=\"по умолчанию\"\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase)
+{
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(A("\\Software\\Тест\\Игрок Ёлкин\\"), true));
+  reg.WriteInteger(A("Счёт"), 1);
+  reg.WriteInteger("Level", 2);
+  reg.CloseKey();
+
+  ASSERT_TRUE(reg.OpenKey(A("\\SOFTWARE\\тЕСТ\\игрок ёлкин"), false));
+  EXPECT_EQ(reg.ReadInteger(A("СЧЁТ")), 1);
+  EXPECT_FALSE(reg.ValueExists(A("СЧЕТ")));  // Е and Ё are different letters
+  reg.WriteInteger(A("сЧЁт"), 5);
+  reg.WriteInteger("LEVEL", 6);
+  reg.CloseKey();
+
+  ASSERT_TRUE(reg.OpenKeyReadOnly(A("\\software\\ТЕСТ")));
+  EXPECT_EQ(Names([&](TStrings* s) { reg.GetKeyNames(s); }),
+            std::vector<std::string>{"Игрок Ёлкин"});
+  ASSERT_TRUE(reg.OpenKeyReadOnly(A("Игрок ЁЛКИН")));  // relative to the open key
+  EXPECT_EQ(Names([&](TStrings* s) { reg.GetValueNames(s); }),
+            (std::vector<std::string>{"Счёт", "Level"}));
+  EXPECT_EQ(reg.ReadInteger(A("счёт")), 5);
+  EXPECT_EQ(reg.ReadInteger("level"), 6);
+}
+
+TEST_F(RegistryTest, KeyPaths)
+{
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("\\Software\\X", false));
+  ASSERT_TRUE(reg.OpenKey("\\Software\\X\\", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\X");
+  ASSERT_TRUE(reg.OpenKey("Sub\\", true));  // relative to the open key
+  EXPECT_EQ(reg.CurrentPath(), "Software\\X\\Sub");
+  EXPECT_TRUE(reg.KeyExists("\\Software\\X\\Sub"));
+  EXPECT_FALSE(reg.KeyExists("Sub"));  // there is no Software\X\Sub\Sub
+  ASSERT_TRUE(reg.OpenKey("\\Software", false));
+  EXPECT_TRUE(reg.KeyExists("X\\Sub"));
+  reg.CloseKey();
+  EXPECT_EQ(reg.CurrentPath(), "");
+  EXPECT_TRUE(reg.KeyExists("Software\\X"));  // with no key open, from the root
+  EXPECT_EQ(Names([&](TStrings* s) { reg.GetKeyNames(s); }), std::vector<std::string>{"Software"});
+  EXPECT_FALSE(reg.OpenKey("\\Software\\\\X", true));  // an empty key name
+  EXPECT_FALSE(reg.OpenKey("\\Software\\a\nb", true));  // cannot stand in the store file
+
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_FALSE(reg.OpenKey("\\Software", true));
+  EXPECT_FALSE(reg.KeyExists("\\Software"));
+  EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software"));
+}
+
+TEST_F(RegistryTest, SubkeysInCreationOrder)
+{
+  for (const char* name : {"Вера", "anna", "Борис", "Яна"}) SavePlayer(A(name), 1);
+  SavePlayer("ANNA", 2);  // saving again keeps the place
+  TRegistry reg;
+  EXPECT_TRUE(reg.DeleteKey(kUsers + A("Вера")));
+  SavePlayer(A("Вера"), 3);  // made again: last
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kUsers));
+  EXPECT_TRUE(reg.HasSubKeys());
+  EXPECT_EQ(Names([&](TStrings* s) { reg.GetKeyNames(s); }),
+            (std::vector<std::string>{"anna", "Борис", "Яна", "Вера"}));
+}
+
+TEST_F(RegistryTest, DeleteKeyTakesItsSubkeys)
+{
+  TRegistry reg;
+  EXPECT_FALSE(reg.DeleteKey("\\Software\\A"));
+  EXPECT_FALSE(fs::exists(Folder()));  // deleting nothing writes nothing
+  for (const char* key : {"\\Software\\A\\B\\C", "\\Software\\A\\B\\D", "\\Software\\A\\E"}) {
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString("v", key);
+  }
+  reg.CloseKey();
+  EXPECT_TRUE(reg.DeleteKey("\\software\\a\\b\\"));
+  const std::pair<const char*, bool> expected[] = {{"\\Software\\A", true},
+                                                   {"\\Software\\A\\B", false},
+                                                   {"\\Software\\A\\B\\C", false},
+                                                   {"\\Software\\A\\E", true}};
+  for (auto [key, exists] : expected) EXPECT_EQ(reg.KeyExists(key), exists) << key;
+  EXPECT_FALSE(reg.DeleteKey("\\Software\\A\\B"));
+  EXPECT_FALSE(reg.DeleteKey("\\"));  // not the root
+
+  // With a key open for writing, relative and saved at its close.
+  ASSERT_TRUE(reg.OpenKey("\\Software\\A", false));
+  EXPECT_TRUE(reg.DeleteKey("E"));
+  EXPECT_FALSE(reg.KeyExists("E"));
+  EXPECT_TRUE(TRegistry().KeyExists("\\Software\\A\\E"));
+  reg.CloseKey();
+  EXPECT_FALSE(TRegistry().KeyExists("\\Software\\A\\E"));
+  EXPECT_EQ(ReadFileText(Store()).find("\\A\\"), std::string::npos);
+}
+
+TEST_F(RegistryTest, ReadErrors)
+{
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\R", true));
+  reg.WriteString("S", A("абв"));
+  reg.WriteInteger("I", 7);
+  reg.WriteBinaryData("B", "\x01\x02\x03", 3);
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\R"));
+
+  EXPECT_EQ(reg.ReadString("Missing"), "");
+  EXPECT_EQ(reg.GetDataSize("Missing"), -1);
+  EXPECT_EQ(reg.GetDataType("Missing"), rdUnknown);
+  EXPECT_EQ(reg.GetDataSize("S"), 4);
+  char buf[3] = {'x', 'x', 'x'};
+  EXPECT_EQ(reg.ReadBinaryData("Missing", buf, 3), 0);
+  EXPECT_EQ(std::string(buf, 3), "xxx");
+  EXPECT_EQ(reg.ReadBinaryData("B", buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "\x01\x02\x03");
+
+  struct Case {
+    const char* what;
+    std::function<void()> read;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"integer missing", [&] { reg.ReadInteger("Missing"); }, "Failed to get data for 'Missing'"},
+      {"integer of text", [&] { reg.ReadInteger("S"); }, "Invalid data type for 'S'"},
+      {"integer of bytes", [&] { reg.ReadInteger("B"); }, "Invalid data type for 'B'"},
+      {"text of integer", [&] { reg.ReadString("I"); }, "Invalid data type for 'I'"},
+      {"text of bytes", [&] { reg.ReadString("B"); }, "Invalid data type for 'B'"},
+      {"bytes too long", [&] { reg.ReadBinaryData("B", buf, 2); }, "Invalid data type for 'B'"},
+      {"bytes of text", [&] { reg.ReadBinaryData("S", buf, 3); }, "Invalid data type for 'S'"},
+      {"bytes of integer", [&] { reg.ReadBinaryData("I", buf, 3); }, "Invalid data type for 'I'"},
+      {"write read-only", [&] { reg.WriteInteger("I", 1); }, "Failed to set data for 'I'"},
+      {"write no key", [&] { TRegistry().WriteString("S", "x"); }, "Failed to set data for 'S'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RegError(c.read), c.message) << c.what;
+  EXPECT_FALSE(reg.DeleteValue("I"));
+  reg.CloseKey();
+  EXPECT_EQ(TRegistry().KeyExists("\\Software\\R"), true);
+  EXPECT_NE(ReadFileText(Store()).find("\"I\"=dword:00000007"), std::string::npos);
+}
+
+TEST_F(RegistryTest, ChangesReachTheStoreAtClose)
+{
+  TRegistry writer, other;
+  ASSERT_TRUE(writer.OpenKey("\\Software\\P1", true));
+  writer.WriteInteger("A", 1);
+  EXPECT_EQ(writer.ReadInteger("A"), 1);  // its own change, before the save
+  EXPECT_FALSE(other.KeyExists("\\Software\\P1"));
+
+  // Another object saves meanwhile; the first one's save keeps it.
+  ASSERT_TRUE(other.OpenKey("\\Software\\P2", true));
+  other.WriteInteger("B", 2);
+  other.CloseKey();
+  EXPECT_FALSE(writer.KeyExists("\\Software\\P2"));  // the open key sees the store as opened
+  ASSERT_TRUE(writer.DeleteValue("A"));
+  writer.WriteInteger("C", 3);
+  writer.CloseKey();
+
+  ASSERT_TRUE(other.OpenKeyReadOnly("\\Software\\P1"));
+  EXPECT_FALSE(other.ValueExists("A"));
+  EXPECT_EQ(other.ReadInteger("C"), 3);
+  ASSERT_TRUE(other.OpenKeyReadOnly("\\Software\\P2"));
+  EXPECT_EQ(other.ReadInteger("B"), 2);
+}
+
+TEST_F(RegistryTest, FailedSaveRaisesAndOverwritesNothing)
+{
+  SavePlayer("Kept", 4);
+  std::string before = ReadFileText(Store());
+  // The store file cannot be read: a save must not replace it.
+  fs::rename(Store(), FConfig / "saved");
+  fs::create_directory(Store());
+  testing::internal::CaptureStderr();
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kUsers + "New", true));
+    reg.WriteInteger("Scores", 1);
+    EXPECT_EQ(RegError([&] { reg.CloseKey(); }),
+              "Failed to set data for 'Software\\Brenvoll\\Tazmerin\\Users info\\New'");
+    ASSERT_TRUE(reg.OpenKey(kUsers + "New", true));
+    reg.WriteInteger("Scores", 1);
+  }  // the destructor's failed save reports and does not raise
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+  fs::remove(Store());
+  fs::rename(FConfig / "saved", Store());
+  EXPECT_EQ(ReadFileText(Store()), before);
+  EXPECT_TRUE(BadCopies().empty());
+
+  // No folder can be made for the store.
+  fs::remove_all(Folder());
+  WriteFileText(Folder(), "a file where the folder goes");
+  TRegistry reg;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RegError([&] { reg.CreateKey("\\Software\\X"); }), "Failed to create key \\Software\\X");
+  ASSERT_TRUE(reg.OpenKey("\\Software\\X", true));
+  EXPECT_NE(RegError([&] { reg.CloseKey(); }), "(no error)");
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(RegistryTest, UnparsableStoreIsKeptAside)
+{
+  const std::string bad[] = {
+      "garbage",
+      "Windows Registry Editor Version 5.00\n\n\"Name\"=\"before any key\"\n",
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"N\"=\"open\n",
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S]\n\"N\"=dword:123456789\n",
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S]\n\"N\"=hex:0a,zz\n",
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S\xff]\n",
+      "Windows Registry Editor Version 5.00\n\n[Software\\S]\n",
+  };
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    SCOPED_TRACE(i);
+    WriteFileText(Store(), bad[i]);
+    TRegistry reg;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software\\S"));
+    std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_NE(note.find("moved to"), std::string::npos) << note;
+    EXPECT_FALSE(fs::exists(Store()));
+    // Each bad file is kept whole under a name of its own, even within one second.
+    std::vector<fs::path> copies = BadCopies();
+    ASSERT_EQ(copies.size(), i + 1);
+    EXPECT_EQ(std::count_if(copies.begin(), copies.end(),
+                            [&](const fs::path& p) { return ReadFileText(p) == bad[i]; }),
+              1);
+  }
+  SavePlayer("Fresh", 9);
+  EXPECT_TRUE(PlayerIsWhole("Fresh"));
+  EXPECT_TRUE(StoreParses());
+  EXPECT_EQ(BadCopies().size(), std::size(bad));
+}
+
+TEST_F(RegistryTest, KilledWhileSavingLeavesWholeRecords)
+{
+  // Kill moments spread over a few saves' time, wherever a save happens to be.
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) SavePlayer("P" + IntToStr(i), i);
+  auto perSave = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - start) / 4;
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<long> delay(0, 4 * perSave.count() + 500);
+  fs::path temp = Folder() / "registry.reg.tmp";
+  int midWrite = 0;
+  for (int round = 0; round < 200; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int gen = round * 1000 + round;; ++gen) SavePlayer("P" + IntToStr(gen % 4), gen);
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    usleep(static_cast<useconds_t>(delay(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    if (fs::remove(temp)) ++midWrite;  // killed while writing the next store
+    ASSERT_TRUE(StoreParses()) << "after kill " << round + 1;
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kUsers));
+    TStringList players;
+    reg.GetKeyNames(&players);
+    ASSERT_EQ(players.Count(), 4);
+    for (int i = 0; i < players.Count(); ++i)
+      ASSERT_TRUE(PlayerIsWhole(players[i])) << "after kill " << round + 1;
+  }
+  EXPECT_TRUE(BadCopies().empty());
+  std::printf("200 kills, %d of them while the store was being written (a save takes %ld us)\n",
+              midWrite, static_cast<long>(perSave.count()));
+}
+
+TEST_F(RegistryTest, TwoProgramsSavingKeepBoth)
+{
+  const int kRounds = 40;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      int rc = 0;
+      try {
+        // Each round a new player, with the key held open across the other's saves.
+        for (int r = 0; r < kRounds; ++r)
+          SavePlayer(AnsiString(1, static_cast<char>('A' + c)) + IntToStr(r), r, 300);
+      } catch (...) {
+        rc = 1;
+      }
+      _exit(rc);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kUsers));
+  TStringList players;
+  reg.GetKeyNames(&players);
+  EXPECT_EQ(players.Count(), 2 * kRounds);
+  for (char c : {'A', 'B'})
+    for (int r = 0; r < kRounds; ++r)
+      EXPECT_TRUE(PlayerIsWhole(AnsiString(1, c) + IntToStr(r)));
+}
+
+}  // namespace
