@@ -1,5 +1,7 @@
 #include "Cp1251.h"
 
+#include <QList>
+
 namespace cb {
 
 namespace {
