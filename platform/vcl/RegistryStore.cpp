@@ -28,42 +28,6 @@ const char kFileName[] = "registry.reg";
 // ---------------------------------------------------------------------------------------------
 // UTF-8 and UTF-16
 
-bool NextCodePoint(std::string_view s, size_t& i, char32_t& cp)
-{
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return false;
-  cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp)
-{
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Offset of the first byte that is not part of valid UTF-8, or npos.
 size_t InvalidUtf8At(std::string_view s)
 {
@@ -76,7 +40,7 @@ size_t InvalidUtf8At(std::string_view s)
       continue;
     }
     size_t i = static_cast<size_t>(p - s.data());
-    if (!NextCodePoint(s, i, cp)) return i;
+    if (!DecodeUtf8(s, i, cp)) return i;
     p = s.data() + i;
   }
   return std::string_view::npos;
@@ -94,7 +58,7 @@ std::string ToUtf16(std::string_view utf8)
   size_t i = 0;
   while (i < utf8.size()) {
     char32_t cp = 0;
-    if (!NextCodePoint(utf8, i, cp)) {
+    if (!DecodeUtf8(utf8, i, cp)) {
       cp = 0xFFFD;
       ++i;
     }
@@ -127,7 +91,7 @@ bool FromUtf16(std::string_view bytes, std::string& utf8)
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       return false;
     }
-    AppendCodePoint(utf8, u);
+    AppendUtf8(utf8, u);
   }
   return true;
 }
@@ -551,13 +515,13 @@ std::string FoldName(std::string_view utf8)
     }
     size_t start = i;
     char32_t cp = 0;
-    if (!NextCodePoint(utf8, i, cp)) {
+    if (!DecodeUtf8(utf8, i, cp)) {
       out += utf8[i++];
       continue;
     }
     unsigned char b = 0;
     if (UnicodeToAnsiChar(cp, b))
-      AppendCodePoint(out, AnsiCharToUnicode(AnsiUpperChar(b)));
+      AppendUtf8(out, AnsiCharToUnicode(AnsiUpperChar(b)));
     else
       out.append(utf8.substr(start, i - start));
   }

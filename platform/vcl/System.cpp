@@ -57,6 +57,8 @@ const Tables& T()
   return t;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
   if (cp < 0x80) {
@@ -76,35 +78,24 @@ void AppendUtf8(std::string& out, char32_t cp)
   }
 }
 
-// Decodes one code point; returns false on malformed input (and skips one byte).
-bool NextUtf8(std::string_view s, size_t& i, char32_t& cp)
+bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp)
 {
+  if (i >= s.size()) return false;
   unsigned char c = static_cast<unsigned char>(s[i]);
   int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return false;
-  }
-  if (len == 1) {
-    cp = c;
-    ++i;
-    return true;
-  }
-  cp = c & (0x7F >> len);
+  if (len == 0 || i + len > s.size()) return false;
+  char32_t v = len == 1 ? c : static_cast<char32_t>(c & (0x7F >> len));
   for (int k = 1; k < len; ++k) {
     unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    cp = (cp << 6) | (d & 0x3F);
+    if ((d & 0xC0) != 0x80) return false;
+    v = (v << 6) | (d & 0x3F);
   }
   static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  cp = v;
   i += len;
-  return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  return true;
 }
-
-}  // namespace
 
 char32_t AnsiCharToUnicode(unsigned char c)
 {
@@ -148,10 +139,12 @@ AnsiString Utf8ToAnsi(std::string_view utf8, char replacement)
   while (i < utf8.size()) {
     char32_t cp = 0;
     unsigned char b = 0;
-    if (NextUtf8(utf8, i, cp) && UnicodeToAnsiChar(cp, b))
-      out += static_cast<char>(b);
-    else
-      out += replacement;
+    if (!DecodeUtf8(utf8, i, cp)) {
+      out += replacement;  // a malformed byte stands for one character
+      ++i;
+    } else {
+      out += UnicodeToAnsiChar(cp, b) ? static_cast<char>(b) : replacement;
+    }
   }
   return out;
 }
@@ -162,7 +155,7 @@ bool IsAnsiRepresentable(std::string_view utf8)
   while (i < utf8.size()) {
     char32_t cp = 0;
     unsigned char b = 0;
-    if (!NextUtf8(utf8, i, cp) || !UnicodeToAnsiChar(cp, b)) return false;
+    if (!DecodeUtf8(utf8, i, cp) || !UnicodeToAnsiChar(cp, b)) return false;
   }
   return true;
 }

@@ -34,6 +34,12 @@ bool UnicodeToAnsiChar(char32_t cp, unsigned char& out);
 // True when every code point of the UTF-8 text exists in 1251 (and the text is valid UTF-8).
 bool IsAnsiRepresentable(std::string_view utf8);
 
+// UTF-8 primitives of the layer. DecodeUtf8 reads one code point at s[i] and moves i past it;
+// on malformed input (an overlong form, a surrogate, a cut sequence) it returns false and
+// leaves i where it was.
+void AppendUtf8(std::string& out, char32_t cp);
+bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp);
+
 // Case mapping over the whole 1251 alphabet (Latin and Cyrillic, Ё/ё included).
 unsigned char AnsiUpperChar(unsigned char c);
 unsigned char AnsiLowerChar(unsigned char c);

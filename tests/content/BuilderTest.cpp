@@ -190,6 +190,9 @@ struct TFault {
   const char* Message;
 };
 
+// Test names say which fault; the parameter itself need not be printed.
+void PrintTo(const TFault& f, std::ostream* os) { *os << f.Name; }
+
 class BuilderFaultTest : public BuilderTest, public ::testing::WithParamInterface<TFault> {};
 
 TEST_P(BuilderFaultTest, FailsNamingTheFile)
