@@ -1,5 +1,5 @@
 // Bitmaps: pixels in a QImage of 32-bit RGB (the top byte unused), loaded from DIBs by our
-// own decoder so that a malformed resource can never make it read past its data.
+// own decoder so that a malformed resource can never make it read past its data. Pictures.
 #include "Graphics.h"
 
 #include <QImage>
@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "../win/Windows.h"
+#include "GraphicsQt.h"
 
 namespace {
 
@@ -165,9 +170,66 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
 
 }  // namespace
 
+// ---- TGraphic -------------------------------------------------------------------------------
+
+void TGraphic::SetTransparent(bool value)
+{
+  if (FTransparent == value) return;
+  FTransparent = value;
+  Changed();
+}
+
+void TGraphic::Changed()
+{
+  if (OnChange) OnChange(this);
+}
+
+// ---- TBitmap --------------------------------------------------------------------------------
+
+namespace {
+
+// A bitmap's canvas always finds its way back to the bitmap's own context.
+class TBitmapCanvas : public TCanvas {
+public:
+  explicit TBitmapCanvas(HDC__* dc) : FDC(dc) { SetHandle(dc); }
+
+protected:
+  void CreateHandle() override { SetHandle(FDC); }
+
+private:
+  HDC__* FDC;
+};
+
+}  // namespace
+
+QImage* TBitmapDC::Target()
+{
+  QImage& img = Bitmap->Image();
+  return img.isNull() ? nullptr : &img;
+}
+
+namespace {
+
+// Drawing through the canvas counts as a change of the bitmap, so pictures and the controls
+// showing them hear of it.
+struct TOwnBitmapDC : TBitmapDC {
+  using TBitmapDC::TBitmapDC;
+  std::function<void()> OnChanged;
+  void Changed(const QRect&) override
+  {
+    if (OnChanged) OnChanged();
+  }
+};
+
+}  // namespace
+
 TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}
 
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap()
+{
+  FCanvas.reset();
+  FDC.reset();
+}
 
 int TBitmap::Width() const { return FImage->width(); }
 int TBitmap::Height() const { return FImage->height(); }
@@ -190,6 +252,7 @@ void TBitmap::SetSize(int w, int h)
       std::memcpy(img.scanLine(y), FImage->constScanLine(y), static_cast<std::size_t>(cw) * sizeof(QRgb));
   }
   *FImage = img;
+  Changed();
 }
 
 void TBitmap::Assign(const TPersistent* source)
@@ -202,6 +265,19 @@ void TBitmap::Assign(const TPersistent* source)
   if (other == this) return;
   *FImage = *other->FImage;
   FPixelFormat = other->FPixelFormat;
+  FTransparent = other->FTransparent;
+  FTransparentColor = other->FTransparentColor;
+  FTransparentMode = other->FTransparentMode;
+  Changed();
+}
+
+void TBitmap::Draw(TCanvas* canvas, const TRect& rect) const
+{
+  if (!canvas || Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  std::optional<QRgb> key;
+  if (FTransparent) key = ToQRgb(TransparentColor());
+  const bool scaled = rect.Width() != Width() || rect.Height() != Height();
+  gdi::DrawImage(canvas->Handle(), rect, *FImage, scaled, key);
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE__* instance, const AnsiString& name)
@@ -226,6 +302,7 @@ void TBitmap::LoadFromDIB(const void* data, std::size_t size)
   DecodeDib(static_cast<const unsigned char*>(data), size, static_cast<std::size_t>(-1), img, format);
   *FImage = img;
   FPixelFormat = format;
+  Changed();
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName)
@@ -250,19 +327,52 @@ void TBitmap::LoadFromFile(const AnsiString& fileName)
   DecodeDib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, pixelOffset, img, format);
   *FImage = img;
   FPixelFormat = format;
+  Changed();
 }
 
 TColor TBitmap::GetPixel(int x, int y) const
 {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return clNone;
-  const QRgb c = FImage->pixel(x, y);
-  return static_cast<TColor>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+  return FromQRgb(FImage->pixel(x, y));
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c)
 {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  FImage->setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  FImage->setPixel(x, y, ToQRgb(c));
+  Changed();
+}
+
+TCanvas* TBitmap::Canvas()
+{
+  if (!FCanvas) {
+    auto dc = std::make_unique<TOwnBitmapDC>(this);
+    dc->OnChanged = [this] { Changed(); };
+    FDC = std::move(dc);
+    FCanvas = std::make_unique<TBitmapCanvas>(FDC.get());
+  }
+  return FCanvas.get();
+}
+
+TColor TBitmap::TransparentColor() const
+{
+  if (FTransparentMode == tmFixed) return FTransparentColor;
+  if (Empty()) return clDefault;
+  return GetPixel(0, Height() - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+  FTransparentColor = color;
+  FTransparentMode = tmFixed;
+  Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode mode)
+{
+  if (mode == FTransparentMode) return;
+  FTransparentMode = mode;
+  Changed();
 }
 
 QImage& TBitmap::Image() { return *FImage; }
@@ -271,4 +381,101 @@ const QImage& TBitmap::Image() const { return *FImage; }
 void TBitmap::SetImage(const QImage& image)
 {
   *FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+  Changed();
+}
+
+// ---- TPicture -------------------------------------------------------------------------------
+
+namespace {
+
+std::map<AnsiString, TPicture::TGraphicFactory>& Formats()
+{
+  static auto* formats = new std::map<AnsiString, TPicture::TGraphicFactory>{
+      {"bmp", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
+  };
+  return *formats;
+}
+
+}  // namespace
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::RegisterFileFormat(const AnsiString& ext, TGraphicFactory factory)
+{
+  Formats()[LowerCase(ext)] = std::move(factory);
+}
+
+void TPicture::Changed()
+{
+  if (OnChange) OnChange(this);
+}
+
+void TPicture::Adopt(std::unique_ptr<TGraphic> graphic)
+{
+  FGraphic = std::move(graphic);
+  if (FGraphic) FGraphic->OnChange = [this](TObject*) { Changed(); };
+  Changed();
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic)
+{
+  if (graphic == FGraphic.get()) return;
+  if (!graphic) {
+    Adopt(nullptr);
+    return;
+  }
+  std::unique_ptr<TGraphic> copy;
+  if (dynamic_cast<const TBitmap*>(graphic)) {
+    copy = std::make_unique<TBitmap>();
+  } else {
+    // Other classes are copied through a fresh object of the class registered for them.
+    for (auto& [ext, factory] : Formats()) {
+      std::unique_ptr<TGraphic> g = factory();
+      if (typeid(*g) == typeid(*graphic)) {
+        copy = std::move(g);
+        break;
+      }
+    }
+    if (!copy) throw EInvalidGraphic("Cannot assign a graphic of an unregistered class");
+  }
+  copy->Assign(graphic);
+  Adopt(std::move(copy));
+}
+
+TBitmap* TPicture::Bitmap()
+{
+  auto* bmp = dynamic_cast<TBitmap*>(FGraphic.get());
+  if (!bmp) {
+    Adopt(std::make_unique<TBitmap>());
+    bmp = static_cast<TBitmap*>(FGraphic.get());
+  }
+  return bmp;
+}
+
+int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+void TPicture::Assign(const TPersistent* source)
+{
+  if (!source) {
+    SetGraphic(nullptr);
+  } else if (const auto* pic = dynamic_cast<const TPicture*>(source)) {
+    if (pic != this) SetGraphic(pic->Graphic());
+  } else if (const auto* g = dynamic_cast<const TGraphic*>(source)) {
+    SetGraphic(g);
+  } else {
+    TPersistent::Assign(source);
+  }
+}
+
+void TPicture::LoadFromFile(const AnsiString& fileName)
+{
+  AnsiString ext = ExtractFileExt(fileName);
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  auto it = Formats().find(LowerCase(ext));
+  if (it == Formats().end()) throw EInvalidGraphic("Unknown picture file extension (.%s)", {ext});
+  std::unique_ptr<TGraphic> g = it->second();
+  g->LoadFromFile(fileName);
+  Adopt(std::move(g));
 }

@@ -160,7 +160,9 @@ bool TPeResources::EntryMatches(std::uint32_t entryRel, const TKey& key) const
   const std::uint32_t strRel = name & ~kHighBit;
   if (!Fits(FDirLimit, strRel, 2)) return false;
   const std::size_t units = U16(FDirBase + strRel);
-  if (units < key.Name.size() || !Fits(FDirLimit, strRel + 2, units * 2)) return false;
+  // Each character of 1251 is one UTF-16 unit, so only a name of the key's length can match.
+  // Checking that first keeps a lookup cheap when many entries share one long name.
+  if (units != key.Name.size() || !Fits(FDirLimit, strRel + 2, units * 2)) return false;
   bool exact = false;
   AnsiString text = Utf16ToAnsi(FBytes.data() + FDirBase + strRel + 2, units, &exact);
   return exact && AnsiSameText(text, key.Name);

@@ -1,0 +1,4 @@
+// TApplicationEvents lives with the application object.
+#pragma once
+
+#include "Forms.h"

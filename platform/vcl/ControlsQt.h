@@ -1,0 +1,157 @@
+// Layer-internal: how controls live on Qt widgets. Game code never includes this header.
+//
+// Every control owns a TControlWidget that forwards the toolkit's events to it as messages,
+// and a surface: a picture of the control's size that its canvas draws into and that the
+// widget shows. A windowed control also has an overlay for what is drawn on its window
+// through GetDC, stacked over its windowless children and under its windowed ones.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "Controls.h"
+#include "GraphicsQt.h"
+
+class TControlWidget;
+class TOverlayWidget;
+struct TWindowDC;
+
+// The context of a control's own surface.
+struct TSurfaceDC : HDC__ {
+  explicit TSurfaceDC(TControlImpl* impl) : Impl(impl) {}
+  QImage* Target() override;
+  void Changed(const QRect& rect) override;
+  QImage Read(const QRect& rect) override;
+  TControlImpl* Impl;
+};
+
+// The context GetDC gives for a window: reads see the window as composed, drawing goes to
+// its overlay.
+struct TWindowDC : HDC__ {
+  explicit TWindowDC(TWinControl* window);
+  ~TWindowDC() override;
+  QImage* Target() override;
+  void Changed(const QRect& rect) override;
+  QImage Read(const QRect& rect) override;
+  TWinControl* Window;  // null once the window is gone
+};
+
+// Where the keys of a control with a client widget went: filled by the default handling.
+struct TKeyRelay {
+  bool DownReached = false;
+  bool UpReached = false;
+  QString Chars;
+};
+
+struct TControlImpl {
+  explicit TControlImpl(TControl* control);
+  ~TControlImpl();
+
+  TControl* Control;
+  TControlWidget* Widget = nullptr;
+  bool Windowed = false;
+  bool IsForm = false;
+
+  QImage Surface;  // ARGB32_Premultiplied, the control's size
+  bool NeedsPaint = true;
+  bool Painting = false;
+  TSurfaceDC DC;
+
+  // Windowed controls only.
+  QImage Overlay;
+  TOverlayWidget* OverlayWidget = nullptr;
+  std::vector<TWindowDC*> WindowDCs;
+  bool HandleCreated = false;
+  HCURSOR ClassCursor = nullptr;
+  bool ClassCursorKnown = false;
+  QWidget* Client = nullptr;  // an embedded toolkit widget (EmbedClientWidget)
+  TKeyRelay* Relay = nullptr;
+
+  void EnsureSurface();
+  void SurfaceChanged(const QRect& rect);
+  void Invalidate();
+  // Repaints now unless already painting; exceptions go on to the caller.
+  void PaintNow();
+  // Paints if a repaint is pending, reporting exceptions (later, when `deferReport`).
+  void PaintIfNeeded(bool deferReport);
+  QImage& EnsureOverlay();
+  void ClearOverlay(const QRect& rect);  // an empty rectangle clears it all
+  void UpdateCursor();
+  void ApplyGeometry();
+  void ApplyVisible();
+};
+
+class TControlWidget : public QWidget {
+public:
+  TControlWidget(TControlImpl* impl);
+  TControlImpl* Impl;  // null once the control is gone
+  int EventDepth = 0;
+
+protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+};
+
+class TOverlayWidget : public QWidget {
+public:
+  TOverlayWidget(TControlImpl* impl, QWidget* parent);
+  TControlImpl* Impl;
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// Makes a toolkit widget (a line edit, a text view...) the client of a windowed control, as
+// the standard controls wrap the toolkit's editors: it fills the control and follows its
+// size, takes the control's keyboard focus (clicks focus it), and its input goes through
+// the control's messages first: mouse and focus events become the control's messages and
+// then reach the client; the wheel goes to the focused control only; a key reaches the
+// client only as the control's default handling receives it (WM_KEYDOWN passed on, WM_CHAR
+// with the characters that are left after key preview and OnKeyPress), so OnKeyPress can
+// replace or discard typed characters. The client is owned by the control's widget.
+void EmbedClientWidget(TWinControl* control, QWidget* client);
+// Brings a window to the front where the platform stacks windows.
+void RaiseWindow(QWidget* w);
+// Runs code of the game from an event; an exception goes to the application's handler.
+void SafeCall(const std::function<void()>& f);
+// Hands an exception to Application->HandleException, now or from the event loop.
+void ReportException(std::exception_ptr e, bool deferred);
+// Defined by the forms layer.
+void HandleLayerException(std::exception_ptr e);
+QCursor CursorForId(TCursor id, bool& known);
+void RegisterFormsHooks();
+
+// What a window shows: its surface, its windowless children, its overlay and its windowed
+// children composed (RGB32, client size). Pending repaints are done first, except for
+// controls painting right now.
+QImage ComposeWindow(TWinControl* window);
+// The control of a widget, or of its nearest ancestor that has one.
+TControl* ControlOfWidget(QWidget* w);
+// The windowed control of a handle, or null.
+TWinControl* FindWindowControl(HWND wnd);
+// Every live control, for refreshes that concern all (cursors, colours).
+const std::vector<TControl*>& AllControls();
+// Makes the windows of a windowed control and of its visible windowed descendants.
+void CreateShowingHandles(TWinControl* control);
+// The shift state of the toolkit's current modifiers (and buttons).
+TShiftState CurrentShiftState();
+void CancelMouseTracking(TControl* control);

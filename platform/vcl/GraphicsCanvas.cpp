@@ -1,0 +1,989 @@
+// Fonts, pens, brushes, canvases and the drawing routines behind them, on QPainter. Drawing
+// is aliased and follows the Windows pixel rules (see Graphics.h).
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+#include "../win/Fonts.h"
+#include "ClassesComponent.h"
+#include "GraphicsQt.h"
+
+// ---- Colours and text -------------------------------------------------------------------------
+
+QRgb ToQRgb(TColor color)
+{
+  if (color == clNone || color == clDefault) return qRgb(0, 0, 0);
+  const std::int32_t c = ColorToRGB(color);
+  return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQRgb(QRgb rgb) { return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
+
+QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+
+namespace {
+
+int gFontGeneration = 0;
+
+struct TOs2 {
+  bool Valid = false;
+  int WinAscent = 0;
+  int WinDescent = 0;
+  int UnitsPerEm = 0;
+};
+
+// The OS/2 table's Windows ascent and descent of the font's family and style.
+TOs2 Os2Of(const QFont& font)
+{
+  static auto& cache = *new std::map<QString, TOs2>();
+  QFont probe(font);
+  probe.setPixelSize(100);
+  const QString key = probe.key();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  TOs2 r;
+  const QRawFont raw = QRawFont::fromFont(probe);
+  if (raw.isValid()) {
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+      auto u16 = [&](int off) {
+        return (static_cast<unsigned char>(os2[off]) << 8) | static_cast<unsigned char>(os2[off + 1]);
+      };
+      r.WinAscent = u16(74);
+      r.WinDescent = u16(76);
+      r.UnitsPerEm = static_cast<int>(raw.unitsPerEm());
+      r.Valid = r.WinAscent + r.WinDescent > 0;
+    }
+  }
+  cache[key] = r;
+  return r;
+}
+
+}  // namespace
+
+void FontsChanged() { ++gFontGeneration; }
+
+TFontMetricsWin WinMetrics(const QFont& font)
+{
+  TFontMetricsWin m;
+  const TOs2 os2 = Os2Of(font);
+  const int px = font.pixelSize();
+  if (os2.Valid && px > 0) {
+    m.Ascent = static_cast<int>(std::lround(static_cast<double>(os2.WinAscent) * px / os2.UnitsPerEm));
+    m.Descent = static_cast<int>(std::lround(static_cast<double>(os2.WinDescent) * px / os2.UnitsPerEm));
+  } else {
+    const QFontMetrics fm(font);
+    m.Ascent = fm.ascent();
+    m.Descent = fm.descent();
+  }
+  return m;
+}
+
+int TextAdvance(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+
+// ---- Graphics objects ---------------------------------------------------------------------------
+
+void TGraphicsObject::Changed()
+{
+  if (OnChange) OnChange(this);
+}
+
+TFont::TFont() = default;
+TFont::~TFont() = default;
+
+void TFont::Change()
+{
+  FQFont.reset();
+  Changed();
+}
+
+void TFont::SetName(const AnsiString& name)
+{
+  if (name.empty() || name == FName) return;
+  FName = name;
+  Change();
+}
+
+void TFont::SetHeight(int height)
+{
+  if (height == FHeight) return;
+  FHeight = height;
+  Change();
+}
+
+int TFont::Size() const { return static_cast<int>(std::lround(-FHeight * 72.0 / 96.0)); }
+
+void TFont::SetSize(int points) { SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0))); }
+
+void TFont::SetStyle(TFontStyles style)
+{
+  if (style == FStyle) return;
+  FStyle = style;
+  Change();
+}
+
+void TFont::SetColor(TColor color)
+{
+  if (color == FColor) return;
+  FColor = color;
+  Changed();  // the toolkit font does not hold the colour
+}
+
+void TFont::SetCharset(TFontCharset charset)
+{
+  if (charset == FCharset) return;
+  FCharset = charset;
+  Change();
+}
+
+void TFont::SetPitch(TFontPitch pitch)
+{
+  if (pitch == FPitch) return;
+  FPitch = pitch;
+  Change();
+}
+
+void TFont::Assign(const TPersistent* source)
+{
+  const auto* f = dynamic_cast<const TFont*>(source);
+  if (!f) {
+    TPersistent::Assign(source);
+    return;
+  }
+  if (f == this) return;
+  const bool same = FName == f->FName && FHeight == f->FHeight && FStyle == f->FStyle && FColor == f->FColor &&
+                    FCharset == f->FCharset && FPitch == f->FPitch;
+  FName = f->FName;
+  FHeight = f->FHeight;
+  FStyle = f->FStyle;
+  FColor = f->FColor;
+  FCharset = f->FCharset;
+  FPitch = f->FPitch;
+  if (!same) Change();
+}
+
+const QFont& TFont::ToQFont() const
+{
+  // The cache is rebuilt when fonts are added or removed, since the face may then stand for
+  // another family.
+  if (FQFont && FQFontGeneration == gFontGeneration) return *FQFont;
+  QFont f;
+  f.setFamily(FontFamilyFor(FName));
+  f.setKerning(false);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  f.setBold(FStyle.Contains(fsBold));
+  f.setItalic(FStyle.Contains(fsItalic));
+  f.setUnderline(FStyle.Contains(fsUnderline));
+  f.setStrikeOut(FStyle.Contains(fsStrikeOut));
+  if (FPitch == fpFixed) f.setFixedPitch(true);
+  int px = 11;
+  if (FHeight < 0) {
+    px = -FHeight;
+  } else if (FHeight > 0) {
+    // A cell height: the em size is the part of the cell that the font's own ascent and
+    // descent leave for the character.
+    const TOs2 os2 = Os2Of(f);
+    if (os2.Valid)
+      px = static_cast<int>(std::lround(static_cast<double>(FHeight) * os2.UnitsPerEm / (os2.WinAscent + os2.WinDescent)));
+    else
+      px = FHeight;
+  }
+  f.setPixelSize(std::max(px, 1));
+  if (!FQFont)
+    FQFont = std::make_unique<QFont>(f);
+  else
+    *FQFont = f;
+  FQFontGeneration = gFontGeneration;
+  return *FQFont;
+}
+
+void TPen::SetColor(TColor color)
+{
+  if (color == FColor) return;
+  FColor = color;
+  Changed();
+}
+
+void TPen::SetWidth(int width)
+{
+  width = std::max(width, 1);
+  if (width == FWidth) return;
+  FWidth = width;
+  Changed();
+}
+
+void TPen::SetStyle(TPenStyle style)
+{
+  if (style == FStyle) return;
+  FStyle = style;
+  Changed();
+}
+
+void TPen::SetMode(TPenMode mode)
+{
+  if (mode == FMode) return;
+  FMode = mode;
+  Changed();
+}
+
+void TPen::Assign(const TPersistent* source)
+{
+  const auto* p = dynamic_cast<const TPen*>(source);
+  if (!p) {
+    TPersistent::Assign(source);
+    return;
+  }
+  FColor = p->FColor;
+  FWidth = p->FWidth;
+  FStyle = p->FStyle;
+  FMode = p->FMode;
+  Changed();
+}
+
+TBrush::TBrush() : FData(std::make_unique<HBRUSH__>()) { RegisterBrush(FData.get(), true); }
+TBrush::~TBrush() { RegisterBrush(FData.get(), false); }
+
+TColor TBrush::Color() const { return FData->Color; }
+TBrushStyle TBrush::Style() const { return FData->Style; }
+
+void TBrush::SetColor(TColor color)
+{
+  if (color == FData->Color && FData->Style != bsClear) return;
+  FData->Color = color;
+  // A colour makes a clear brush solid again, as in the class library.
+  if (FData->Style == bsClear) FData->Style = bsSolid;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle style)
+{
+  if (style == FData->Style) return;
+  FData->Style = style;
+  Changed();
+}
+
+void TBrush::SetBitmap(TBitmap* bitmap)
+{
+  FBitmap = bitmap;
+  FData->Pattern = (bitmap && !bitmap->Empty()) ? bitmap->Image() : QImage();
+  Changed();
+}
+
+void TBrush::Assign(const TPersistent* source)
+{
+  const auto* b = dynamic_cast<const TBrush*>(source);
+  if (!b) {
+    TPersistent::Assign(source);
+    return;
+  }
+  FData->Color = b->FData->Color;
+  FData->Style = b->FData->Style;
+  FData->Pattern = b->FData->Pattern;
+  FBitmap = b->FBitmap;
+  Changed();
+}
+
+// ---- Contexts ---------------------------------------------------------------------------------
+
+namespace {
+
+std::unordered_set<HDC__*>& LiveDCs()
+{
+  // Never freed: contexts may outlive the static objects.
+  static auto* s = new std::unordered_set<HDC__*>();
+  return *s;
+}
+
+std::unordered_set<HBRUSH__*>& LiveBrushes()
+{
+  static auto* s = new std::unordered_set<HBRUSH__*>();
+  return *s;
+}
+
+}  // namespace
+
+HDC__::HDC__()
+{
+  Font.setPixelSize(11);
+  LiveDCs().insert(this);
+}
+
+HDC__::~HDC__() { LiveDCs().erase(this); }
+
+bool IsLiveDC(HDC__* dc) { return dc && LiveDCs().count(dc) != 0; }
+bool IsLiveBrush(HBRUSH__* brush) { return brush && LiveBrushes().count(brush) != 0; }
+
+void RegisterBrush(HBRUSH__* brush, bool live)
+{
+  if (live)
+    LiveBrushes().insert(brush);
+  else
+    LiveBrushes().erase(brush);
+}
+
+QRect HDC__::Bounds()
+{
+  QImage* t = Target();
+  if (!t) return QRect();
+  return t->rect().translated(-Origin());
+}
+
+QImage HDC__::Read(const QRect& rect)
+{
+  QImage out(std::max(rect.width(), 0), std::max(rect.height(), 0), QImage::Format_RGB32);
+  out.fill(qRgb(0, 0, 0));
+  QImage* t = Target();
+  if (t && !out.isNull()) {
+    QPainter p(&out);
+    p.drawImage(QPoint(0, 0), *t, rect.translated(Origin()));
+  }
+  return out;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+namespace {
+
+// A painter on a context's target in logical coordinates, clipped to the context's bounds;
+// tells the context what changed when it ends.
+class TDCPainter {
+public:
+  explicit TDCPainter(HDC__* dc) : FDC(dc)
+  {
+    QImage* t = dc ? dc->Target() : nullptr;
+    if (!t || t->isNull()) return;
+    FBounds = dc->Bounds();
+    FActive = FPainter.begin(t);
+    if (!FActive) return;
+    FPainter.translate(dc->Origin());
+    FPainter.setClipRect(FBounds);
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  ~TDCPainter()
+  {
+    if (!FActive) return;
+    FPainter.end();
+    const QRect changed = FChanged.intersected(FBounds);
+    if (!changed.isEmpty()) FDC->Changed(changed);
+  }
+  TDCPainter(const TDCPainter&) = delete;
+  TDCPainter& operator=(const TDCPainter&) = delete;
+
+  bool Active() const { return FActive; }
+  QPainter& P() { return FPainter; }
+  void Touch(const QRect& r) { FChanged = FChanged.united(r); }
+
+private:
+  HDC__* FDC;
+  QPainter FPainter;
+  QRect FBounds;
+  QRect FChanged;
+  bool FActive = false;
+};
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+QBrush ToQBrush(const HBRUSH__& b)
+{
+  if (b.Style == bsClear) return QBrush(Qt::NoBrush);
+  if (!b.Pattern.isNull()) return QBrush(b.Pattern);
+  const QColor c = ToQColor(b.Color);
+  switch (b.Style) {
+    case bsHorizontal: return QBrush(c, Qt::HorPattern);
+    case bsVertical: return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case bsCross: return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    default: return QBrush(c);
+  }
+}
+
+bool SimplePen(const TPenState& pen) { return pen.Width <= 1 && (pen.Style == psSolid || pen.Style == psInsideFrame); }
+
+QPen ToQPen(const TPenState& pen)
+{
+  if (pen.Style == psClear) return QPen(Qt::NoPen);
+  QPen p(ToQColor(pen.Color));
+  p.setWidth(std::max(pen.Width, 1));
+  if (pen.Width <= 1) p.setCosmetic(true);
+  switch (pen.Style) {
+    case psDash: p.setStyle(Qt::DashLine); break;
+    case psDot: p.setStyle(Qt::DotLine); break;
+    case psDashDot: p.setStyle(Qt::DashDotLine); break;
+    case psDashDotDot: p.setStyle(Qt::DashDotDotLine); break;
+    default: p.setStyle(Qt::SolidLine); break;
+  }
+  p.setCapStyle(pen.Width > 1 ? Qt::RoundCap : Qt::FlatCap);
+  p.setJoinStyle(pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+  return p;
+}
+
+// The pixels of a line from a to b, without b, as Windows draws a one-pixel pen.
+void LinePixels(QPoint a, QPoint b, QPolygon& out)
+{
+  int x0 = a.x(), y0 = a.y();
+  const int x1 = b.x(), y1 = b.y();
+  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x1 || y0 != y1) {
+    out << QPoint(x0, y0);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void DrawSegments(TDCPainter& dp, const TPenState& pen, std::span<const TPoint> pts)
+{
+  if (pts.size() < 2 || pen.Style == psClear) return;
+  QRect touched;
+  for (const TPoint& p : pts) touched = touched.united(QRect(p.x, p.y, 1, 1));
+  const int w = std::max(pen.Width, 1);
+  dp.Touch(touched.adjusted(-w, -w, w, w));
+  if (SimplePen(pen)) {
+    QPolygon pixels;
+    for (std::size_t i = 1; i < pts.size(); ++i)
+      LinePixels(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), pixels);
+    dp.P().setPen(QPen(ToQColor(pen.Color), 1));
+    dp.P().drawPoints(pixels);
+    return;
+  }
+  QPolygon poly;
+  for (const TPoint& p : pts) poly << QPoint(p.x, p.y);
+  dp.P().setPen(ToQPen(pen));
+  dp.P().setBrush(Qt::NoBrush);
+  dp.P().drawPolyline(poly);
+}
+
+// The lines of DrawText: the text split at line ends (unless single-line), wrapped at words
+// to the width, tabs expanded, with the position of a '&' prefix's underline.
+struct TTextLine {
+  QString Text;
+  int Underline = -1;  // index of the character to underline
+};
+
+QString ExpandTabs(const QString& s, const QFont& font)
+{
+  if (!s.contains(QLatin1Char('\t'))) return s;
+  const QFontMetrics fm(font);
+  const int stop = std::max(1, 8 * fm.averageCharWidth());
+  const int space = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
+  QString out;
+  for (QChar c : s) {
+    if (c != QLatin1Char('\t')) {
+      out += c;
+      continue;
+    }
+    const int x = fm.horizontalAdvance(out);
+    const int next = (x / stop + 1) * stop;
+    out += QString((next - x + space - 1) / space, QLatin1Char(' '));
+  }
+  return out;
+}
+
+std::vector<TTextLine> LayoutText(const QString& text, const QFont& font, int width, UINT format)
+{
+  // Prefix characters: "&&" is one '&', "&x" underlines x.
+  QString plain;
+  int underline = -1;
+  if (format & DT_NOPREFIX) {
+    plain = text;
+  } else {
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+        ++i;
+        if (text[i] != QLatin1Char('&')) underline = static_cast<int>(plain.size());
+      } else if (text[i] == QLatin1Char('&')) {
+        continue;
+      }
+      plain += text[i];
+    }
+  }
+  std::vector<QString> paragraphs;
+  if (format & DT_SINGLELINE) {
+    QString s = plain;
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    paragraphs.push_back(s);
+  } else {
+    QString cur;
+    for (int i = 0; i < plain.size(); ++i) {
+      const QChar c = plain[i];
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        paragraphs.push_back(cur);
+        cur.clear();
+        if (c == QLatin1Char('\r') && i + 1 < plain.size() && plain[i + 1] == QLatin1Char('\n')) ++i;
+      } else {
+        cur += c;
+      }
+    }
+    paragraphs.push_back(cur);
+  }
+  std::vector<TTextLine> lines;
+  int offset = 0;  // position of the paragraph in `plain`, for the underline
+  for (const QString& para0 : paragraphs) {
+    const QString para = (format & DT_EXPANDTABS) ? ExpandTabs(para0, font) : para0;
+    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && width > 0;
+    if (!wrap || TextAdvance(font, para) <= width) {
+      lines.push_back({para, -1});
+    } else {
+      // Greedy wrap at blanks; a word wider than the width stays whole on its own line.
+      int start = 0;
+      while (start < para.size()) {
+        int end = start, lastBreak = -1;
+        while (end < para.size()) {
+          if (para[end] == QLatin1Char(' ')) lastBreak = end;
+          if (TextAdvance(font, para.mid(start, end - start + 1)) > width && end > start) break;
+          ++end;
+        }
+        if (end >= para.size()) {
+          lines.push_back({para.mid(start), -1});
+          break;
+        }
+        int cut = lastBreak > start ? lastBreak : end;
+        if (lastBreak <= start) {
+          // No blank to break at: the word runs on to the next blank.
+          cut = static_cast<int>(para.indexOf(QLatin1Char(' '), end));
+          if (cut < 0) cut = static_cast<int>(para.size());
+        }
+        lines.push_back({para.mid(start, cut - start), -1});
+        start = cut;
+        while (start < para.size() && para[start] == QLatin1Char(' ')) ++start;
+      }
+    }
+    if (underline >= offset && underline < offset + para0.size() && !lines.empty() && !(format & DT_EXPANDTABS))
+      lines.back().Underline = underline - offset;  // exact for unwrapped lines
+    offset += static_cast<int>(para0.size()) + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+namespace gdi {
+
+void FillRect(HDC__* dc, const TRect& rect, const HBRUSH__& brush)
+{
+  if (rect.Width() <= 0 || rect.Height() <= 0 || brush.Style == bsClear) return;
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  dp.P().fillRect(ToQRect(rect), ToQBrush(brush));
+  dp.Touch(ToQRect(rect));
+}
+
+void FrameRect(HDC__* dc, const TRect& r, const HBRUSH__& brush)
+{
+  if (r.Width() <= 0 || r.Height() <= 0 || brush.Style == bsClear) return;
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  const QBrush b = ToQBrush(brush);
+  dp.P().fillRect(QRect(r.Left, r.Top, r.Width(), 1), b);
+  dp.P().fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), b);
+  dp.P().fillRect(QRect(r.Left, r.Top, 1, r.Height()), b);
+  dp.P().fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), b);
+  dp.Touch(ToQRect(r));
+}
+
+void Rectangle(HDC__* dc, const TRect& r)
+{
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  if (dc->Pen.Style == psClear) {
+    // Without a pen the filled area is one pixel smaller on the right and at the bottom.
+    FillRect(dc, TRect(r.Left, r.Top, r.Right - 1, r.Bottom - 1), dc->Brush);
+    return;
+  }
+  const int w = std::min({std::max(dc->Pen.Width, 1), (r.Width() + 1) / 2, (r.Height() + 1) / 2});
+  FillRect(dc, TRect(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w), dc->Brush);
+  if (dc->Pen.Style == psSolid || dc->Pen.Style == psInsideFrame) {
+    HBRUSH__ penBrush;
+    penBrush.Color = dc->Pen.Color;
+    for (int i = 0; i < w; ++i) FrameRect(dc, TRect(r.Left + i, r.Top + i, r.Right - i, r.Bottom - i), penBrush);
+    return;
+  }
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  dp.P().setPen(ToQPen(dc->Pen));
+  dp.P().setBrush(Qt::NoBrush);
+  dp.P().drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  dp.Touch(ToQRect(r));
+}
+
+void Ellipse(HDC__* dc, const TRect& r)
+{
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  dp.P().setPen(ToQPen(dc->Pen));
+  dp.P().setBrush(ToQBrush(dc->Brush));
+  dp.P().drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  dp.Touch(ToQRect(r));
+}
+
+void RoundRect(HDC__* dc, const TRect& r, int rx, int ry)
+{
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  dp.P().setPen(ToQPen(dc->Pen));
+  dp.P().setBrush(ToQBrush(dc->Brush));
+  dp.P().drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), rx / 2.0, ry / 2.0);
+  dp.Touch(ToQRect(r));
+}
+
+void Polygon(HDC__* dc, std::span<const TPoint> points)
+{
+  if (points.size() < 2) return;
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  QPolygon poly;
+  QRect touched;
+  for (const TPoint& p : points) {
+    poly << QPoint(p.x, p.y);
+    touched = touched.united(QRect(p.x, p.y, 1, 1));
+  }
+  const int w = std::max(dc->Pen.Width, 1);
+  dp.Touch(touched.adjusted(-w, -w, w, w));
+  if (dc->Brush.Style != bsClear) {
+    dp.P().setPen(Qt::NoPen);
+    dp.P().setBrush(ToQBrush(dc->Brush));
+    dp.P().drawPolygon(poly, Qt::OddEvenFill);
+  }
+  // The outline goes all round, back to the first point.
+  std::vector<TPoint> closed(points.begin(), points.end());
+  closed.push_back(points.front());
+  DrawSegments(dp, dc->Pen, closed);
+}
+
+void Polyline(HDC__* dc, std::span<const TPoint> points)
+{
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  DrawSegments(dp, dc->Pen, points);
+}
+
+void LineTo(HDC__* dc, int x, int y)
+{
+  const TPoint pts[2] = {TPoint(dc->PenPos.x(), dc->PenPos.y()), TPoint(x, y)};
+  dc->PenPos = QPoint(x, y);
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  DrawSegments(dp, dc->Pen, pts);
+}
+
+namespace {
+
+void DrawLine(TDCPainter& dp, HDC__* dc, int x, int y, const TTextLine& line, const TFontMetricsWin& m)
+{
+  const int w = TextAdvance(dc->Font, line.Text);
+  if (dc->BkMode == OPAQUE) dp.P().fillRect(QRect(x, y, w, m.Height()), ToQColor(dc->BkColor));
+  dp.P().setFont(dc->Font);
+  dp.P().setPen(ToQColor(dc->TextColor));
+  dp.P().drawText(QPoint(x, y + m.Ascent), line.Text);
+  if (line.Underline >= 0 && line.Underline < line.Text.size()) {
+    const int ux = x + TextAdvance(dc->Font, line.Text.left(line.Underline));
+    const int uw = TextAdvance(dc->Font, line.Text.mid(line.Underline, 1));
+    dp.P().fillRect(QRect(ux, y + m.Ascent + 1, std::max(uw, 1), 1), ToQColor(dc->TextColor));
+  }
+  dp.Touch(QRect(x, y, w, m.Height()));
+}
+
+}  // namespace
+
+void TextOut(HDC__* dc, int x, int y, const AnsiString& text)
+{
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  DrawLine(dp, dc, x, y, {ToQString(text), -1}, WinMetrics(dc->Font));
+}
+
+void TextRect(HDC__* dc, const TRect& rect, int x, int y, const AnsiString& text, bool opaque)
+{
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  const QRect clip = ToQRect(rect);
+  if (opaque) {
+    dp.P().fillRect(clip, ToQBrush(dc->Brush));
+    dp.Touch(clip);
+  }
+  dp.P().setClipRect(clip, Qt::IntersectClip);
+  DrawLine(dp, dc, x, y, {ToQString(text), -1}, WinMetrics(dc->Font));
+}
+
+int DrawText(HDC__* dc, const AnsiString& text, TRect& rect, UINT format)
+{
+  const QFont& font = dc->Font;
+  const TFontMetricsWin m = WinMetrics(font);
+  const std::vector<TTextLine> lines = LayoutText(ToQString(text), font, rect.Width(), format);
+  const int lineHeight = m.Height();
+  const int total = lineHeight * static_cast<int>(lines.size());
+  int maxWidth = 0;
+  for (const TTextLine& l : lines) maxWidth = std::max(maxWidth, TextAdvance(font, l.Text));
+
+  if (format & DT_CALCRECT) {
+    if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK))
+      rect.Right = rect.Left + maxWidth;
+    else
+      rect.Right = std::max(rect.Right, rect.Left + maxWidth);
+    rect.Bottom = rect.Top + total;
+    return total;
+  }
+
+  int y = rect.Top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER)
+      y = rect.Top + (rect.Height() - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect.Bottom - lineHeight;
+  }
+  {
+    TDCPainter dp(dc);
+    if (dp.Active()) {
+      if (!(format & DT_NOCLIP)) dp.P().setClipRect(ToQRect(rect), Qt::IntersectClip);
+      int ly = y;
+      for (const TTextLine& l : lines) {
+        const int w = TextAdvance(font, l.Text);
+        int x = rect.Left;
+        if (format & DT_CENTER)
+          x = rect.Left + (rect.Width() - w) / 2;
+        else if (format & DT_RIGHT)
+          x = rect.Right - w;
+        DrawLine(dp, dc, x, ly, l, m);
+        ly += lineHeight;
+      }
+    }
+  }
+  if (format & (DT_VCENTER | DT_BOTTOM)) return y - rect.Top + total;
+  return total;
+}
+
+TColor GetPixel(HDC__* dc, int x, int y)
+{
+  if (!dc->Bounds().contains(x, y)) return clNone;
+  const QImage px = dc->Read(QRect(x, y, 1, 1));
+  return FromQRgb(px.pixel(0, 0));
+}
+
+void SetPixel(HDC__* dc, int x, int y, TColor color)
+{
+  TDCPainter dp(dc);
+  if (!dp.Active()) return;
+  dp.P().setCompositionMode(QPainter::CompositionMode_Source);
+  dp.P().fillRect(QRect(x, y, 1, 1), ToQColor(color));
+  dp.Touch(QRect(x, y, 1, 1));
+}
+
+bool StretchBlt(HDC__* dst, const TRect& dest, HDC__* src, const TRect& source, DWORD rop)
+{
+  if (!dst || dest.Width() == 0 || dest.Height() == 0) return false;
+  const bool needsSource = rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT;
+  if (needsSource && !src) return false;
+
+  QRect destRect = ToQRect(dest).normalized();
+  QImage img;
+  if (needsSource) {
+    // Only the part of the source inside its context is copied; the rest of the destination
+    // is left alone.
+    const QRect want = ToQRect(source).normalized();
+    const QRect have = want.intersected(src->Bounds());
+    if (have.isEmpty()) return true;
+    const double sx = static_cast<double>(destRect.width()) / want.width();
+    const double sy = static_cast<double>(destRect.height()) / want.height();
+    destRect = QRect(destRect.left() + static_cast<int>(std::lround((have.left() - want.left()) * sx)),
+                     destRect.top() + static_cast<int>(std::lround((have.top() - want.top()) * sy)),
+                     std::max(1, static_cast<int>(std::lround(have.width() * sx))),
+                     std::max(1, static_cast<int>(std::lround(have.height() * sy))));
+    img = src->Read(have);
+    if (img.size() != destRect.size()) img = img.scaled(destRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+
+  if (rop == SRCCOPY) {
+    TDCPainter dp(dst);
+    if (!dp.Active()) return false;
+    dp.P().setCompositionMode(QPainter::CompositionMode_Source);
+    dp.P().drawImage(destRect.topLeft(), img);
+    dp.Touch(destRect);
+    return true;
+  }
+
+  // The other operations combine the pixels one by one on the target.
+  QImage* target = dst->Target();
+  if (!target) return false;
+  if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied &&
+      target->format() != QImage::Format_ARGB32)
+    *target = target->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect area = destRect.intersected(dst->Bounds());
+  const QPoint o = dst->Origin();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(target->scanLine(y + o.y()));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb d = line[x + o.x()] | 0xFF000000u;
+      const QRgb s = needsSource ? (img.pixel(x - destRect.left(), y - destRect.top()) | 0xFF000000u) : 0xFF000000u;
+      QRgb r = d;
+      switch (rop) {
+        case SRCPAINT: r = d | s; break;
+        case SRCAND: r = d & s; break;
+        case SRCINVERT: r = (d ^ s) | 0xFF000000u; break;
+        case NOTSRCCOPY: r = (~s) | 0xFF000000u; break;
+        case DSTINVERT: r = (~d) | 0xFF000000u; break;
+        case BLACKNESS: r = 0xFF000000u; break;
+        case WHITENESS: r = 0xFFFFFFFFu; break;
+        default: r = s; break;
+      }
+      line[x + o.x()] = r;
+    }
+  }
+  dst->Changed(area);
+  return true;
+}
+
+void DrawImage(HDC__* dst, const TRect& dest, const QImage& image, bool smooth, std::optional<QRgb> key)
+{
+  if (!dst || image.isNull() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  QImage img = image;
+  if (key) {
+    img = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb k = *key & 0x00FFFFFFu;
+    for (int y = 0; y < img.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if ((line[x] & 0x00FFFFFFu) == k) line[x] = 0;
+    }
+  }
+  const QRect r = ToQRect(dest);
+  if (img.size() != r.size())
+    img = img.scaled(r.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  TDCPainter dp(dst);
+  if (!dp.Active()) return;
+  dp.P().drawImage(r.topLeft(), img);
+  dp.Touch(r);
+}
+
+}  // namespace gdi
+
+// ---- TCanvas ----------------------------------------------------------------------------------
+
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
+{
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetFont(const TFont* font) { FFont->Assign(font); }
+void TCanvas::SetPen(const TPen* pen) { FPen->Assign(pen); }
+void TCanvas::SetBrush(const TBrush* brush) { FBrush->Assign(brush); }
+
+void TCanvas::SetHandle(HDC__* dc) { FHandle = dc; }
+
+HDC__* TCanvas::RequireDC()
+{
+  if (FHandle && !IsLiveDC(FHandle)) FHandle = nullptr;
+  if (!FHandle) CreateHandle();
+  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+  HDC__* dc = FHandle;
+  dc->Font = FFont->ToQFont();
+  dc->TextColor = FFont->Color();
+  dc->Pen = TPenState{FPen->Color(), FPen->Width(), FPen->Style()};
+  dc->Brush = *FBrush->Handle();
+  dc->Brush.Created = false;
+  dc->BkMode = FBrush->Style() == bsSolid ? OPAQUE : TRANSPARENT;
+  dc->BkColor = FBrush->Color();
+  return dc;
+}
+
+HDC__* TCanvas::Handle() { return RequireDC(); }
+
+TPoint TCanvas::PenPos()
+{
+  HDC__* dc = RequireDC();
+  return TPoint(dc->PenPos.x(), dc->PenPos.y());
+}
+
+void TCanvas::SetPenPos(const TPoint& p) { MoveTo(p.x, p.y); }
+void TCanvas::MoveTo(int x, int y) { RequireDC()->PenPos = QPoint(x, y); }
+void TCanvas::LineTo(int x, int y) { gdi::LineTo(RequireDC(), x, y); }
+
+void TCanvas::FillRect(const TRect& rect)
+{
+  HDC__* dc = RequireDC();
+  gdi::FillRect(dc, rect, dc->Brush);
+}
+
+void TCanvas::FrameRect(const TRect& rect)
+{
+  HDC__* dc = RequireDC();
+  gdi::FrameRect(dc, rect, dc->Brush);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) { gdi::Rectangle(RequireDC(), TRect(x1, y1, x2, y2)); }
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) { gdi::Ellipse(RequireDC(), TRect(x1, y1, x2, y2)); }
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+  gdi::RoundRect(RequireDC(), TRect(x1, y1, x2, y2), x3, y3);
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points) { gdi::Polygon(RequireDC(), points); }
+void TCanvas::Polyline(std::span<const TPoint> points) { gdi::Polyline(RequireDC(), points); }
+
+void TCanvas::Draw(int x, int y, const TGraphic* graphic)
+{
+  if (!graphic || graphic->Empty()) return;
+  RequireDC();
+  graphic->Draw(this, TRect(x, y, x + graphic->Width(), y + graphic->Height()));
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TGraphic* graphic)
+{
+  if (!graphic || graphic->Empty()) return;
+  RequireDC();
+  graphic->Draw(this, rect);
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect)
+{
+  if (!source) return;
+  HDC__* dst = RequireDC();
+  HDC__* src = source->RequireDC();
+  gdi::StretchBlt(dst, dest, src, sourceRect, FCopyMode);
+}
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text)
+{
+  HDC__* dc = RequireDC();
+  gdi::TextOut(dc, x, y, text);
+  dc->PenPos = QPoint(x + TextAdvance(dc->Font, ToQString(text)), y);
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
+{
+  gdi::TextRect(RequireDC(), rect, x, y, text, FBrush->Style() != bsClear);
+}
+
+int TCanvas::TextWidth(const AnsiString& text) { return TextAdvance(FFont->ToQFont(), ToQString(text)); }
+int TCanvas::TextHeight(const AnsiString& text) { return WinMetrics(FFont->ToQFont()).Height(); }
+TSize TCanvas::TextExtent(const AnsiString& text) { return TSize{TextWidth(text), TextHeight(text)}; }
+
+TColor TCanvas::Pixels(int x, int y) { return gdi::GetPixel(RequireDC(), x, y); }
+void TCanvas::SetPixels(int x, int y, TColor color) { gdi::SetPixel(RequireDC(), x, y, color); }
+
+TRect TCanvas::ClipRect()
+{
+  const QRect r = RequireDC()->Bounds();
+  return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
