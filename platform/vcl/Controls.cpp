@@ -1480,6 +1480,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(std::mak
 TWinControl::~TWinControl()
 {
   Destroying();
+  // Leave the parent while this is still a whole windowed control, so the form forgets it
+  // as its active or entered control (by ~TControl it is no longer one).
+  if (Parent()) Parent()->RemoveControl(this);
   Windows().erase(this);
   // A parent frees its child controls.
   while (!FControls.empty() || !FWinControls.empty()) {

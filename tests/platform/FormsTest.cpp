@@ -246,6 +246,24 @@ TEST_F(FormsTest, TabMovesTheFocusInTabOrderWithExitAndEnter)
   EXPECT_THROW(p[2]->SetFocus(), EInvalidOperation);
 }
 
+TEST_F(FormsTest, FreeingTheFocusedControlAloneLeavesNoDanglingFocus)
+{
+  TShownForm f;
+  auto* a = new TTestPanel(f.Form);
+  a->SetParent(f.Form);
+  a->SetBounds(0, 0, 40, 40);
+  auto* b = new TTestPanel(f.Form);
+  b->SetParent(f.Form);
+  b->SetBounds(50, 0, 40, 40);
+  f.Show();
+  a->SetFocus();
+  ASSERT_EQ(f.Form->ActiveControl(), a);
+  a->Free();  // not through its parent: the form must forget it all the same
+  EXPECT_EQ(f.Form->ActiveControl(), nullptr);
+  b->SetFocus();  // would reach the freed control's OnExit (a use after free under ASan)
+  EXPECT_EQ(f.Form->ActiveControl(), b);
+}
+
 TEST_F(FormsTest, ExceptionFromAHandlerIsShownAndTheProgramGoesOn)
 {
   const AnsiString title = Application->Title();
