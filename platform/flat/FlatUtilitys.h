@@ -4,6 +4,10 @@
 #include "../vcl/SysColorNames.h"
 #include "../vcl/System.h"
 
+// The pack's own colours: a light grey face with a grey-blue frame.
+constexpr TColor clFlatFace = 0xE1EAEB;
+constexpr TColor clFlatBorder = 0x8396A0;
+
 using TAdvColors = Byte;  // a percentage, 0..100
 
 enum TColorCalcType { lighten, darken };

@@ -391,9 +391,12 @@ private:
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
+// A brush with a bitmap paints the bitmap whatever its style, as a pattern brush does.
+bool IsClear(const HBRUSH__& b) { return b.Style == bsClear && b.Pattern.isNull(); }
+
 QBrush ToQBrush(const HBRUSH__& b)
 {
-  if (b.Style == bsClear) return QBrush(Qt::NoBrush);
+  if (IsClear(b)) return QBrush(Qt::NoBrush);
   if (!b.Pattern.isNull()) return QBrush(b.Pattern);
   const QColor c = ToQColor(b.Color);
   switch (b.Style) {
@@ -580,7 +583,7 @@ namespace gdi {
 
 void FillRect(HDC__* dc, const TRect& rect, const HBRUSH__& brush)
 {
-  if (rect.Width() <= 0 || rect.Height() <= 0 || brush.Style == bsClear) return;
+  if (rect.Width() <= 0 || rect.Height() <= 0 || IsClear(brush)) return;
   TDCPainter dp(dc);
   if (!dp.Active()) return;
   dp.P().fillRect(ToQRect(rect), ToQBrush(brush));
@@ -589,7 +592,7 @@ void FillRect(HDC__* dc, const TRect& rect, const HBRUSH__& brush)
 
 void FrameRect(HDC__* dc, const TRect& r, const HBRUSH__& brush)
 {
-  if (r.Width() <= 0 || r.Height() <= 0 || brush.Style == bsClear) return;
+  if (r.Width() <= 0 || r.Height() <= 0 || IsClear(brush)) return;
   TDCPainter dp(dc);
   if (!dp.Active()) return;
   const QBrush b = ToQBrush(brush);
@@ -659,7 +662,7 @@ void Polygon(HDC__* dc, std::span<const TPoint> points)
   }
   const int w = std::max(dc->Pen.Width, 1);
   dp.Touch(touched.adjusted(-w, -w, w, w));
-  if (dc->Brush.Style != bsClear) {
+  if (!IsClear(dc->Brush)) {
     dp.P().setPen(Qt::NoPen);
     dp.P().setBrush(ToQBrush(dc->Brush));
     dp.P().drawPolygon(poly, Qt::OddEvenFill);

@@ -271,3 +271,25 @@ TEST(Picture, LoadsBitmapFilesCopiesGraphicsAndRefusesUnknownKinds)
   EXPECT_THROW(pic.LoadFromFile(PathToAnsi(dir / "a.gif")), EInvalidGraphic);
   EXPECT_EQ(pic.Bitmap()->GetPixel(0, 0), clBlue);  // a failed load keeps the picture
 }
+
+TEST(CanvasBrush, ABitmapBrushPaintsItsBitmapEvenWithAClearStyle)
+{
+  // The game screen's bands are drawn with no pen, a clear brush and then a brush bitmap.
+  TBitmap tile;
+  tile.SetSize(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) tile.SetPixel(x, y, 0x0000FF);
+  TBitmap target;
+  target.SetSize(4, 4);
+  target.Canvas()->Brush()->SetColor(clWhite);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  target.Canvas()->Brush()->SetStyle(bsClear);
+  target.Canvas()->Brush()->SetBitmap(&tile);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  EXPECT_EQ(target.GetPixel(3, 3), 0x0000FF);
+  target.Canvas()->Brush()->SetBitmap(nullptr);
+  target.Canvas()->Brush()->SetColor(clWhite);  // a colour makes a clear brush solid again
+  target.Canvas()->Brush()->SetStyle(bsClear);
+  target.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  EXPECT_EQ(target.GetPixel(3, 3), 0x0000FF) << "a clear brush without a bitmap paints nothing";
+}

@@ -1,0 +1,5 @@
+// Shared types of the large-button pack.
+#pragma once
+
+// How finely the pack's controls draw: bqHigh smooths (antialiases) their shapes.
+enum TdxButtonQuality { bqLow, bqHigh };

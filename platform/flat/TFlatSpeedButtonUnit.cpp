@@ -1,0 +1,3 @@
+#include "TFlatSpeedButtonUnit.h"
+
+TFlatSpeedButton::TFlatSpeedButton(TComponent* AOwner) : TFlatButtonBase<TGraphicControl>(AOwner) {}
