@@ -1889,15 +1889,27 @@ void TGraphicControl::Dispatch(TMessage& m)
     TControl::Dispatch(m);
 }
 
-void TGraphicControl::WMPaint(TMessage& m)
+namespace {
+
+// Runs one Paint with the canvas on the paint message's context (or the control's own),
+// and detaches it again whatever Paint does.
+template <class F>
+void PaintOnCanvas(TCanvas* canvas, HDC__* own, const TMessage& m, F&& paint)
 {
   auto* dc = reinterpret_cast<HDC__*>(m.WParam);
   struct TDetach {
     TCanvas* C;
     ~TDetach() { C->SetHandle(nullptr); }
-  } detach{FCanvas.get()};
-  FCanvas->SetHandle(dc ? dc : static_cast<HDC__*>(&Impl()->DC));
-  Paint();
+  } detach{canvas};
+  canvas->SetHandle(dc ? dc : own);
+  paint();
+}
+
+}  // namespace
+
+void TGraphicControl::WMPaint(TMessage& m)
+{
+  PaintOnCanvas(FCanvas.get(), &Impl()->DC, m, [this] { Paint(); });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this))
@@ -1916,13 +1928,7 @@ void TCustomControl::Dispatch(TMessage& m)
 
 void TCustomControl::WMPaint(TMessage& m)
 {
-  auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-  struct TDetach {
-    TCanvas* C;
-    ~TDetach() { C->SetHandle(nullptr); }
-  } detach{FCanvas.get()};
-  FCanvas->SetHandle(dc ? dc : static_cast<HDC__*>(&Impl()->DC));
-  Paint();
+  PaintOnCanvas(FCanvas.get(), &Impl()->DC, m, [this] { Paint(); });
 }
 
 void TControlCanvas::CreateHandle() { SetHandle(&FControl->Impl()->DC); }
