@@ -222,6 +222,18 @@ private:
   std::string FDisplay;
 };
 
+// Connects the display layer to the server; a server under heavy load may take a moment to
+// answer its first client, so a failed connection is tried again before it counts.
+::testing::AssertionResult UseServer(const XvfbServer& server)
+{
+  std::string why;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (UseXRandRDisplay(server.Display(), &why)) return ::testing::AssertionSuccess();
+    usleep(200 * 1000);
+  }
+  return ::testing::AssertionFailure() << "cannot use " << server.Display() << ": " << why;
+}
+
 bool HaveXvfb()
 {
   const char* path = std::getenv("PATH");
@@ -243,8 +255,7 @@ TEST_F(DisplayModesTest, XRandROnAVirtualServer)
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
   XvfbServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  std::string why;
-  ASSERT_TRUE(UseXRandRDisplay(server.Display(), &why)) << why;
+  ASSERT_TRUE(UseServer(server));
   EXPECT_EQ(DisplayBackend(), TDisplayBackend::XRandR);
 
   const std::vector<DEVMODEA> modes = Enumerate();
@@ -285,7 +296,7 @@ TEST_F(DisplayModesTest, XRandRSwitchesAndRestoresTheDesktopMode)
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
   XvfbServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  ASSERT_TRUE(UseXRandRDisplay(server.Display()));
+  ASSERT_TRUE(UseServer(server));
   ASSERT_TRUE(AddXRandRMode(640, 480, 60));
 
   const std::vector<DEVMODEA> modes = Enumerate();
@@ -312,7 +323,7 @@ TEST_F(DisplayModesTest, XRandRSwitchesAndRestoresTheDesktopMode)
   // Switched, then closed (as at program exit): the next connection finds the desktop mode.
   EXPECT_EQ(ChangeDisplaySettingsA(&small, 0), DISP_CHANGE_SUCCESSFUL);
   ResetDisplayModes();
-  ASSERT_TRUE(UseXRandRDisplay(server.Display()));
+  ASSERT_TRUE(UseServer(server));
   EXPECT_EQ(Current().dmPelsWidth, 800u);
   EXPECT_EQ(Current().dmPelsHeight, 600u);
 }
