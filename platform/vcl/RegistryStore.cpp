@@ -343,11 +343,28 @@ bool ParseData(std::string_view s, std::uint32_t& type, std::string& data, std::
   return true;
 }
 
+// The limits Windows puts on keys: a name of at most 255 characters, at most 512 levels below
+// the hive. They also bound what one key line may cost, since every key above a key is kept
+// as a key of its own: unbounded, a few kilobytes of one deep path made millions of bytes of
+// keys.
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxKeyDepth = 512;
+
+size_t CodePoints(std::string_view utf8)
+{
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 bool ValidKeyPath(std::string_view path)
 {
+  if (static_cast<size_t>(std::count(path.begin(), path.end(), '\\')) > kMaxKeyDepth) return false;
   std::vector<std::string_view> parts = Split(path);
   if (parts[0].size() < 6 || FoldName(parts[0].substr(0, 5)) != "HKEY_") return false;
-  return std::none_of(parts.begin(), parts.end(), [](std::string_view p) { return p.empty(); });
+  return std::none_of(parts.begin(), parts.end(), [](std::string_view p) {
+    return p.empty() || CodePoints(p) > kMaxKeyNameLength;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -559,17 +576,22 @@ TKey& TStore::AddKey(std::string_view path, std::string fold)
 
 TKey& TStore::EnsureKey(std::string_view path)
 {
-  if (TKey* k = Find(path)) return *k;
-  // The keys above, below the hive, each before the keys under it.
-  size_t p = path.find('\\');
-  while (p != std::string_view::npos) {
-    size_t next = path.find('\\', p + 1);
-    if (next == std::string_view::npos) break;
-    std::string_view above = path.substr(0, next);
-    if (!Find(above)) AddKey(above, FoldName(above));
-    p = next;
-  }
-  return AddKey(path, FoldName(path));
+  std::string fold = FoldName(path);
+  if (auto it = FIndex.find(fold); it != FIndex.end()) return FKeys[it->second];
+  // The keys above, below the hive, each before the keys under it. A stored key has all the
+  // keys above it, so the search goes up only to the first one that exists: a file that
+  // lists every key of a deep path, as the writer does, costs one look per line.
+  // Names fold character by character and a separator folds to itself, so the folds of the
+  // keys above are the fold's own beginnings, up to its separators.
+  std::vector<std::pair<size_t, size_t>> ends;  // each separator: in the path, in the fold
+  for (size_t p = path.find('\\'), f = fold.find('\\'); p != std::string_view::npos && f != std::string::npos;
+       p = path.find('\\', p + 1), f = fold.find('\\', f + 1))
+    ends.emplace_back(p, f);
+  size_t missingFrom = ends.size();
+  while (missingFrom > 1 && !FIndex.count(fold.substr(0, ends[missingFrom - 1].second))) --missingFrom;
+  for (size_t i = missingFrom; i < ends.size(); ++i)
+    AddKey(path.substr(0, ends[i].first), fold.substr(0, ends[i].second));
+  return AddKey(path, std::move(fold));
 }
 
 bool TStore::DeleteTree(std::string_view path)
@@ -724,10 +746,14 @@ bool TStore::Parse(std::string_view text, std::string& error)
 bool Apply(TStore& store, const TOp& op)
 {
   switch (op.Kind) {
+    // A key that the file could not hold is not made: the next read would refuse the whole
+    // store.
     case TOp::CreateKey:
+      if (!ValidKeyPath(op.Path)) return false;
       store.EnsureKey(op.Path);
       return true;
     case TOp::SetValue:
+      if (!ValidKeyPath(op.Path)) return false;
       store.SetValue(op.Path, op.Type, op.Name, op.Data);
       return true;
     case TOp::DeleteValue:

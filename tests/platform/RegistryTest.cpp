@@ -30,6 +30,13 @@ AnsiString A(const char* utf8) { return Utf8ToAnsi(utf8); }
 
 const AnsiString kUsers = "\\Software\\Brenvoll\\Tazmerin\\Users info\\";
 
+std::string Repeat(const std::string& s, int n)
+{
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // The message of the ERegistryException that f raises, in UTF-8.
 std::string RegError(const std::function<void()>& f)
 {
@@ -484,6 +491,9 @@ TEST_F(RegistryTest, UnparsableStoreIsKeptAside)
       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S]\n\"N\"=hex:0a,zz\n",
       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S\xff]\n",
       "Windows Registry Editor Version 5.00\n\n[Software\\S]\n",
+      // Deeper than 512 levels, or a name longer than 255 characters, as Windows refuses.
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" + Repeat("\\a", 513) + "]\n",
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + Repeat("\u0451", 256) + "]\n",
   };
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(i);
@@ -505,6 +515,55 @@ TEST_F(RegistryTest, UnparsableStoreIsKeptAside)
   EXPECT_TRUE(PlayerIsWhole("Fresh"));
   EXPECT_TRUE(StoreParses());
   EXPECT_EQ(BadCopies().size(), std::size(bad));
+}
+
+TEST_F(RegistryTest, KeysUpToWindowsLimits)
+{
+  // 512 levels and 255-character names read; a deeper key is never written, so it cannot
+  // make the store unreadable for the players beside it.
+  const std::string deepest = "Software" + Repeat("\\k", 511);
+  const std::string longest = "Software\\" + Repeat("\u0451", 255);
+  WriteFileText(Store(), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + deepest +
+                             "]\n\n[HKEY_CURRENT_USER\\" + longest + "]\n\"N\"=dword:00000007\n");
+  {
+    TRegistry reg;
+    EXPECT_TRUE(reg.OpenKeyReadOnly("\\" + Utf8ToAnsi(deepest)));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + Utf8ToAnsi(longest)));
+    EXPECT_EQ(reg.ReadInteger("N"), 7);
+  }
+  SavePlayer("Anna", 3);
+  {
+    TRegistry reg;
+    if (reg.OpenKey("\\" + Utf8ToAnsi(deepest) + "\\one too many", true)) {
+      reg.WriteString("Name", "x");
+      reg.CloseKey();
+    }
+    EXPECT_FALSE(reg.KeyExists("\\" + Utf8ToAnsi(deepest) + "\\one too many"));
+  }
+  EXPECT_TRUE(StoreParses());
+  EXPECT_TRUE(PlayerIsWhole("Anna"));
+  EXPECT_TRUE(BadCopies().empty());
+}
+
+TEST(RegistryStore, ListingOfADeepPathReadsQuickly)
+{
+  // The writer lists every key above a key, each on a line of its own: for a path 512 levels
+  // deep that is 2 MB of text, which once took time cubic in the depth to read back.
+  std::string text = "Windows Registry Editor Version 5.00\n\n";
+  std::string path = "HKEY_CURRENT_USER";
+  for (int level = 0; level < 512; ++level) {
+    path += "\\level-" + std::to_string(1000000000 + level);
+    text += "[" + path + "]\n\n";
+  }
+  RegStore::TStore store;
+  std::string why;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(store.Parse(text, why)) << why;
+  // About a second in a sanitizer build; it was a minute in a plain debug build.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  ASSERT_EQ(store.Keys().size(), 512u);
+  EXPECT_EQ(store.Keys().back().Path, path);
+  EXPECT_EQ(store.Serialize(), text);
 }
 
 TEST_F(RegistryTest, KilledWhileSavingLeavesWholeRecords)

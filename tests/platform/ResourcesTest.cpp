@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -515,4 +516,50 @@ TEST(BrokenModules, StringBlockWithAnOverlongString)
   EXPECT_EQ(LoadStringA(m, 2, buf, sizeof buf), 0);
   EXPECT_EQ(LoadStringA(m, 17, buf, sizeof buf), 11);  // another block is untouched
   FreeLibrary(m);
+}
+
+TEST(BrokenModules, ManyEntriesSharingOneLongNameStayCheap)
+{
+  // A root directory of 2000 named entries that all point at one name of 8000 units: each
+  // lookup by name must not convert that name 2000 times (it once took seconds per lookup).
+  constexpr unsigned kEntries = 2000, kUnits = 8000;
+  Bytes rsrc;
+  for (int i = 0; i < 12; ++i) PutU8(rsrc, 0);
+  PutU16(rsrc, kEntries);
+  PutU16(rsrc, 0);
+  const unsigned long nameAt = 16 + 8 * kEntries, subAt = nameAt + 2 + 2 * kUnits;
+  for (unsigned i = 0; i < kEntries; ++i) {
+    PutU32(rsrc, 0x80000000 | nameAt);
+    PutU32(rsrc, 0x80000000 | subAt);
+  }
+  PutU16(rsrc, kUnits);
+  for (unsigned i = 0; i < kUnits; ++i) PutU16(rsrc, i % 2 ? 0x4E00 : 'W');  // not 1251 text
+  for (int i = 0; i < 16; ++i) PutU8(rsrc, 0);  // an empty subdirectory
+
+  Bytes pe(0x200, 0);
+  pe[0] = 'M', pe[1] = 'Z';
+  Set32(pe, 0x3C, 0x40);
+  pe[0x40] = 'P', pe[0x41] = 'E';
+  Set16(pe, 0x44, 0x14C);
+  Set16(pe, 0x46, 1);       // one section
+  Set16(pe, 0x54, 0xE0);    // optional header size
+  const std::size_t opt = 0x58;
+  Set16(pe, opt, 0x10B);
+  Set32(pe, opt + 92, 16);  // data directories
+  Set32(pe, opt + 96 + 16, 0x1000);
+  Set32(pe, opt + 96 + 20, static_cast<unsigned long>(rsrc.size()));
+  const std::size_t sec = opt + 0xE0;
+  std::memcpy(pe.data() + sec, ".rsrc", 5);
+  Set32(pe, sec + 8, static_cast<unsigned long>(rsrc.size()));
+  Set32(pe, sec + 12, 0x1000);
+  Set32(pe, sec + 16, static_cast<unsigned long>(rsrc.size()));
+  Set32(pe, sec + 20, 0x200);
+  pe.insert(pe.end(), rsrc.begin(), rsrc.end());
+
+  TPeResources r;
+  ASSERT_TRUE(r.Open(pe));
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* type : {"WAVE", "CLICK", "Wave", "TEXTURE", "ListPanel"})
+    EXPECT_EQ(r.Find(TPeResources::TKey::FromName(type), TPeResources::TKey::FromName("CLICK")), TPeResources::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
