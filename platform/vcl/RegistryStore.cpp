@@ -769,7 +769,7 @@ bool Apply(TStore& store, const TOp& op)
 
 fs::path StoreFolder()
 {
-  // The base directory specification asks to ignore a relative XDG_CONFIG_HOME.
+  // The XDG base directory rules say a relative XDG_CONFIG_HOME is to be ignored.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   fs::path base;
   if (xdg && xdg[0] == '/') {
