@@ -46,8 +46,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 targets=""
 for h in $harnesses; do targets="$targets --target $h"; done
+mkdir -p "$build/logs"
 # shellcheck disable=SC2086
-cmake --build "$build" -j"$workers" $targets
+if ! cmake --build "$build" -j"$workers" $targets >"$build/logs/build.log" 2>&1; then
+  tail -n 40 "$build/logs/build.log"
+  echo "the harnesses did not build; see $build/logs/build.log" >&2
+  exit 2
+fi
 
 count=$(echo $harnesses | wc -w)
 share=$(( workers / count ))
