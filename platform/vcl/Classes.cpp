@@ -475,6 +475,31 @@ Int64 TStream::Size()
 void TStream::SetSize(Int64 size) {}
 
 // Where a seek lands, never before the start.
+// Reading and writing at a position in a byte container, for the two in-memory streams.
+// A write overwrites in place and grows at the end (filling any gap with zeros); bytes after
+// the written ones stay.
+template <class TBytes>
+Integer ReadAt(const TBytes& data, Int64& pos, void* buffer, Integer count)
+{
+  Int64 size = static_cast<Int64>(data.size());
+  if (count <= 0 || pos >= size) return 0;
+  Integer n = static_cast<Integer>(std::min<Int64>(count, size - pos));
+  std::memcpy(buffer, data.data() + pos, static_cast<size_t>(n));
+  pos += n;
+  return n;
+}
+
+template <class TBytes>
+Integer WriteAt(TBytes& data, Int64& pos, const void* buffer, Integer count)
+{
+  if (count <= 0) return 0;
+  Int64 end = pos + count;
+  if (end > static_cast<Int64>(data.size())) data.resize(static_cast<size_t>(end), 0);
+  std::memcpy(data.data() + pos, buffer, static_cast<size_t>(count));
+  pos = end;
+  return count;
+}
+
 static Int64 SeekTarget(Int64 pos, Int64 size, Int64 offset, TSeekOrigin origin)
 {
   Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? pos : size;
@@ -571,26 +596,9 @@ void TFileStream::SetSize(Int64 size)
 
 TStringStream::TStringStream(const AnsiString& s) : FData(s) {}
 
-Integer TStringStream::Read(void* buffer, Integer count)
-{
-  Int64 size = static_cast<Int64>(FData.size());
-  if (count <= 0 || FPos >= size) return 0;
-  Integer n = static_cast<Integer>(std::min<Int64>(count, size - FPos));
-  std::memcpy(buffer, FData.data() + FPos, static_cast<size_t>(n));
-  FPos += n;
-  return n;
-}
+Integer TStringStream::Read(void* buffer, Integer count) { return ReadAt(FData, FPos, buffer, count); }
 
-Integer TStringStream::Write(const void* buffer, Integer count)
-{
-  if (count <= 0) return 0;
-  // Overwrites in place and grows at the end; bytes after the written ones stay.
-  Int64 end = FPos + count;
-  if (end > static_cast<Int64>(FData.size())) FData.resize(static_cast<size_t>(end), '\0');
-  std::memcpy(FData.data() + FPos, buffer, static_cast<size_t>(count));
-  FPos = end;
-  return count;
-}
+Integer TStringStream::Write(const void* buffer, Integer count) { return WriteAt(FData, FPos, buffer, count); }
 
 Int64 TStringStream::Seek(Int64 offset, TSeekOrigin origin)
 {
@@ -609,25 +617,9 @@ void TStringStream::SetSize(Int64 size)
 // ---------------------------------------------------------------------------------------------
 // TMemoryStream
 
-Integer TMemoryStream::Read(void* buffer, Integer count)
-{
-  Int64 size = static_cast<Int64>(FData.size());
-  if (count <= 0 || FPos >= size) return 0;
-  Integer n = static_cast<Integer>(std::min<Int64>(count, size - FPos));
-  std::memcpy(buffer, FData.data() + FPos, static_cast<size_t>(n));
-  FPos += n;
-  return n;
-}
+Integer TMemoryStream::Read(void* buffer, Integer count) { return ReadAt(FData, FPos, buffer, count); }
 
-Integer TMemoryStream::Write(const void* buffer, Integer count)
-{
-  if (count <= 0) return 0;
-  Int64 end = FPos + count;
-  if (end > static_cast<Int64>(FData.size())) FData.resize(static_cast<size_t>(end), 0);
-  std::memcpy(FData.data() + FPos, buffer, static_cast<size_t>(count));
-  FPos = end;
-  return count;
-}
+Integer TMemoryStream::Write(const void* buffer, Integer count) { return WriteAt(FData, FPos, buffer, count); }
 
 Int64 TMemoryStream::Seek(Int64 offset, TSeekOrigin origin)
 {
