@@ -61,13 +61,13 @@ size_t WaveImageSize(const unsigned char* p)
 
 bool Queue(SDL_AudioDeviceID dev, const unsigned char* image, size_t size)
 {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(image, static_cast<int>(size));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return false;
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) return false;
   SDL_AudioCVT cvt;
-  int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, kFormat, kChannels, kRate);
+  int need = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, kFormat, kChannels, kRate);
   bool ok = need >= 0;
   if (ok && need > 0) {
     std::vector<Uint8> work(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));

@@ -38,7 +38,7 @@ bool HasMarker(const TBitmap& bmp)
 }
 
 struct TDecodeCase {
-  TDibSpec Spec;
+  TDibLayout Layout;
   TPixelFormat Format;
 };
 
@@ -65,23 +65,23 @@ const TDecodeCase kDecodeCases[] = {
 TEST(BitmapDib, DecodesEveryDepthAndOrientation)
 {
   for (const TDecodeCase& c : kDecodeCases) {
-    SCOPED_TRACE(c.Spec.Label);
-    const Bytes dib = MakeDib(c.Spec);
+    SCOPED_TRACE(c.Layout.Label);
+    const Bytes dib = MakeDib(c.Layout);
     TBitmap bmp;
     bmp.LoadFromDIB(dib.data(), dib.size());
     EXPECT_EQ(bmp.PixelFormat(), c.Format);
-    EXPECT_TRUE(HasPattern(bmp, c.Spec));
+    EXPECT_TRUE(HasPattern(bmp, c.Layout));
   }
 }
 
 TEST(BitmapDib, RefusesMalformedHeadersAndKeepsThePicture)
 {
-  const TDibSpec pal8{"8 bits", 8, 7, 5};
-  const TDibSpec mono{"1 bit", 1, 13, 5};
-  const TDibSpec rgb{"24 bits", 24, 7, 5};
+  const TDibLayout pal8{"8 bits", 8, 7, 5};
+  const TDibLayout mono{"1 bit", 1, 13, 5};
+  const TDibLayout rgb{"24 bits", 24, 7, 5};
   struct TCase {
     const char* Label;
-    const TDibSpec* Spec;
+    const TDibLayout* Layout;
     std::function<void(Bytes&)> Patch;
   };
   const TCase cases[] = {
@@ -110,7 +110,7 @@ TEST(BitmapDib, RefusesMalformedHeadersAndKeepsThePicture)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    Bytes dib = MakeDib(*c.Spec);
+    Bytes dib = MakeDib(*c.Layout);
     c.Patch(dib);
     TBitmap bmp;
     FillMarker(bmp);
@@ -126,13 +126,13 @@ TEST(BitmapDib, RefusesMalformedHeadersAndKeepsThePicture)
 
 TEST(BitmapDib, EveryTruncationIsRefused)
 {
-  const TDibSpec specs[] = {
+  const TDibLayout specs[] = {
       kMono1,
       kPal8,
       {"16 bits, masks after the header", 16, 5, 3, false, 40, true, {0xF800, 0x07E0, 0x001F}},
       {"32 bits, V5 header", 32, 4, 4, false, 124, true, {0xFF0000, 0xFF00, 0xFF}},
   };
-  for (const TDibSpec& s : specs) {
+  for (const TDibLayout& s : specs) {
     SCOPED_TRACE(s.Label);
     const Bytes dib = MakeDib(s);
     for (std::size_t cut = 0; cut < dib.size(); ++cut) {
@@ -149,7 +149,7 @@ TEST(BitmapDib, MasksAreNotTrusted)
 {
   // An empty red mask, a green mask with holes and an all-ones blue mask still give colours
   // in range, never garbage or undefined shifts.
-  const TDibSpec s{"32 bits", 32, 3, 2, false, 40, true, {0xFF0000, 0xFF00, 0xFF}};
+  const TDibLayout s{"32 bits", 32, 3, 2, false, 40, true, {0xFF0000, 0xFF00, 0xFF}};
   Bytes dib = MakeDib(s);
   SetU32(dib, 40, 0x00000000);
   SetU32(dib, 44, 0xF0F0F0F0);

@@ -8,12 +8,12 @@
 
 namespace fs = std::filesystem;
 
-const TDibSpec kMono1{"mono1", 1, 13, 5};
-const TDibSpec kPal4{"pal4", 4, 7, 5, false, 40, false, {}, 5};
-const TDibSpec kPal8{"pal8", 8, 9, 4};
-const TDibSpec kRgb24{"rgb24", 24, 7, 5};
-const TDibSpec kBgrx32{"bgrx32", 32, 6, 3};
-const TDibSpec kTopDown24{"topdown24", 24, 7, 5, true};
+const TDibLayout kMono1{"mono1", 1, 13, 5};
+const TDibLayout kPal4{"pal4", 4, 7, 5, false, 40, false, {}, 5};
+const TDibLayout kPal8{"pal8", 8, 9, 4};
+const TDibLayout kRgb24{"rgb24", 24, 7, 5};
+const TDibLayout kBgrx32{"bgrx32", 32, 6, 3};
+const TDibLayout kTopDown24{"topdown24", 24, 7, 5, true};
 
 namespace {
 
@@ -25,15 +25,15 @@ TColor Nice(int i)
   return r | (g << 8) | (b << 16);
 }
 
-int Entries(const TDibSpec& s)
+int Entries(const TDibLayout& s)
 {
   if (s.ColorsUsed) return s.ColorsUsed;
   return s.Bits <= 8 ? 1 << s.Bits : 0;
 }
 
-int PatternIndex(const TDibSpec& s, int x, int y) { return (x + 3 * y) % (s.Bits <= 8 ? Entries(s) : 256); }
+int PatternIndex(const TDibLayout& s, int x, int y) { return (x + 3 * y) % (s.Bits <= 8 ? Entries(s) : 256); }
 
-void Masks(const TDibSpec& s, std::uint32_t m[3])
+void Masks(const TDibLayout& s, std::uint32_t m[3])
 {
   if (s.BitFields) {
     for (int i = 0; i < 3; ++i) m[i] = s.Masks[i];
@@ -52,9 +52,9 @@ std::uint32_t Field(int c8, std::uint32_t mask)
   return (static_cast<std::uint32_t>(c8) >> (8 - width)) << std::countr_zero(mask);
 }
 
-int Stride(const TDibSpec& s) { return (s.Width * s.Bits + 31) / 32 * 4; }
+int Stride(const TDibLayout& s) { return (s.Width * s.Bits + 31) / 32 * 4; }
 
-Bytes HeaderAndTable(const TDibSpec& s)
+Bytes HeaderAndTable(const TDibLayout& s)
 {
   Bytes b;
   PutU32(b, static_cast<unsigned long>(s.HeaderSize));
@@ -83,7 +83,7 @@ Bytes HeaderAndTable(const TDibSpec& s)
   return b;
 }
 
-Bytes Pixels(const TDibSpec& s)
+Bytes Pixels(const TDibLayout& s)
 {
   std::uint32_t m[3];
   Masks(s, m);
@@ -129,30 +129,30 @@ Bytes Pixels(const TDibSpec& s)
 
 }  // namespace
 
-TColor PatternColour(const TDibSpec& spec, int x, int y) { return Nice(PatternIndex(spec, x, y)); }
+TColor PatternColour(const TDibLayout& layout, int x, int y) { return Nice(PatternIndex(layout, x, y)); }
 
-int PatternTolerance(const TDibSpec& spec)
+int PatternTolerance(const TDibLayout& layout)
 {
-  if (spec.Bits != 16) return 0;
+  if (layout.Bits != 16) return 0;
   std::uint32_t m[3];
-  Masks(spec, m);
+  Masks(layout, m);
   int narrowest = 8;
   for (std::uint32_t mask : m) narrowest = std::min(narrowest, std::popcount(mask));
   return 1 << (8 - narrowest);
 }
 
-Bytes MakeDib(const TDibSpec& spec)
+Bytes MakeDib(const TDibLayout& layout)
 {
-  Bytes b = HeaderAndTable(spec);
-  Bytes p = Pixels(spec);
+  Bytes b = HeaderAndTable(layout);
+  Bytes p = Pixels(layout);
   b.insert(b.end(), p.begin(), p.end());
   return b;
 }
 
-Bytes MakeBmpFile(const TDibSpec& spec, int gap)
+Bytes MakeBmpFile(const TDibLayout& layout, int gap)
 {
-  const Bytes head = HeaderAndTable(spec);
-  const Bytes pixels = Pixels(spec);
+  const Bytes head = HeaderAndTable(layout);
+  const Bytes pixels = Pixels(layout);
   Bytes b;
   PutBytes(b, "BM");
   PutU32(b, 14 + head.size() + static_cast<unsigned long>(gap) + pixels.size());
@@ -164,19 +164,19 @@ Bytes MakeBmpFile(const TDibSpec& spec, int gap)
   return b;
 }
 
-::testing::AssertionResult HasPattern(const TBitmap& bmp, const TDibSpec& spec)
+::testing::AssertionResult HasPattern(const TBitmap& bmp, const TDibLayout& layout)
 {
-  if (bmp.Width() != spec.Width || bmp.Height() != spec.Height)
-    return ::testing::AssertionFailure() << spec.Label << ": size " << bmp.Width() << "x" << bmp.Height();
-  const int tol = PatternTolerance(spec);
-  for (int y = 0; y < spec.Height; ++y)
-    for (int x = 0; x < spec.Width; ++x) {
-      const TColor got = bmp.GetPixel(x, y), want = PatternColour(spec, x, y);
+  if (bmp.Width() != layout.Width || bmp.Height() != layout.Height)
+    return ::testing::AssertionFailure() << layout.Label << ": size " << bmp.Width() << "x" << bmp.Height();
+  const int tol = PatternTolerance(layout);
+  for (int y = 0; y < layout.Height; ++y)
+    for (int x = 0; x < layout.Width; ++x) {
+      const TColor got = bmp.GetPixel(x, y), want = PatternColour(layout, x, y);
       for (int k = 0; k < 3; ++k) {
         const int a = (got >> (8 * k)) & 0xFF, b = (want >> (8 * k)) & 0xFF;
         if (std::abs(a - b) > tol) {
           char text[128];
-          std::snprintf(text, sizeof text, "%s: pixel (%d,%d) is %06X, want %06X", spec.Label, x, y,
+          std::snprintf(text, sizeof text, "%s: pixel (%d,%d) is %06X, want %06X", layout.Label, x, y,
                         static_cast<unsigned>(got), static_cast<unsigned>(want));
           return ::testing::AssertionFailure() << text;
         }
@@ -191,7 +191,7 @@ const TTestMedia& TestMedia()
   static const TTestMedia media = [] {
     TTestMedia m;
     m.Dir = dir.Path();
-    for (const TDibSpec* s : {&kMono1, &kPal4, &kPal8, &kRgb24, &kBgrx32, &kTopDown24})
+    for (const TDibLayout* s : {&kMono1, &kPal4, &kPal8, &kRgb24, &kBgrx32, &kTopDown24})
       WriteFileBytes(m.Dir / (std::string(s->Label) + ".bmp"), MakeBmpFile(*s));
     m.Click = MakeWave({0, 3000, 6000, 3000, 0, -3000, -6000, -3000});
     WriteFileBytes(m.Dir / "click.wav", m.Click);

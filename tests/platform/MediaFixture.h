@@ -14,7 +14,7 @@
 // How to lay out a DIB. Masks (red, green, blue) are used at 16 and 32 bits: written after a
 // 40-byte header or inside a longer one when BitFields is set, else only to encode the
 // pixels in the default layout (5-5-5 for 16 bits, BGRX for 32).
-struct TDibSpec {
+struct TDibLayout {
   const char* Label;
   int Bits;
   int Width;
@@ -28,27 +28,27 @@ struct TDibSpec {
 
 // The colour (0x00BBGGRR) that the pattern puts at (x, y), counted from the top left. The
 // first row starts white, black, red, green, blue.
-TColor PatternColour(const TDibSpec& spec, int x, int y);
+TColor PatternColour(const TDibLayout& layout, int x, int y);
 // Largest difference per channel the depth allows against PatternColour (16-bit fields hold
 // only 5 or 6 bits of each channel).
-int PatternTolerance(const TDibSpec& spec);
+int PatternTolerance(const TDibLayout& layout);
 
 // A packed DIB as a bitmap resource holds it: header, masks, colour table, pixels.
-Bytes MakeDib(const TDibSpec& spec);
+Bytes MakeDib(const TDibLayout& layout);
 // A .bmp file of the same DIB with `gap` unused bytes before the pixels.
-Bytes MakeBmpFile(const TDibSpec& spec, int gap = 0);
+Bytes MakeBmpFile(const TDibLayout& layout, int gap = 0);
 
 // True when every pixel of the bitmap matches the pattern; otherwise false with the first
 // difference described.
-::testing::AssertionResult HasPattern(const TBitmap& bmp, const TDibSpec& spec);
+::testing::AssertionResult HasPattern(const TBitmap& bmp, const TDibLayout& layout);
 
 // The bitmaps of fixtures/media.rc, each written to "<Label>.bmp".
-extern const TDibSpec kMono1;       // 1 bit, 13x5
-extern const TDibSpec kPal4;        // 4 bits, 5 colours, 7x5
-extern const TDibSpec kPal8;        // 8 bits, full palette, 9x4
-extern const TDibSpec kRgb24;       // 24 bits, 7x5
-extern const TDibSpec kBgrx32;      // 32 bits, 6x3
-extern const TDibSpec kTopDown24;   // 24 bits, top-down, same pattern as kRgb24
+extern const TDibLayout kMono1;       // 1 bit, 13x5
+extern const TDibLayout kPal4;        // 4 bits, 5 colours, 7x5
+extern const TDibLayout kPal8;        // 8 bits, full palette, 9x4
+extern const TDibLayout kRgb24;       // 24 bits, 7x5
+extern const TDibLayout kBgrx32;      // 32 bits, 6x3
+extern const TDibLayout kTopDown24;   // 24 bits, top-down, same pattern as kRgb24
 
 // The test resource module, built once per run. Dll is empty when the tools failed.
 struct TTestMedia {

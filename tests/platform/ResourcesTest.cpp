@@ -183,7 +183,7 @@ TEST_F(ModuleTest, NumberedBitmapsKeepTheirDepthAndOrientation)
 {
   struct TCase {
     int Id;
-    const TDibSpec* Spec;
+    const TDibLayout* Layout;
     TPixelFormat Format;
   };
   const TCase cases[] = {
@@ -195,7 +195,7 @@ TEST_F(ModuleTest, NumberedBitmapsKeepTheirDepthAndOrientation)
     TBitmap bmp;
     bmp.LoadFromResourceID(Module, c.Id);
     EXPECT_EQ(bmp.PixelFormat(), c.Format);
-    EXPECT_TRUE(HasPattern(bmp, *c.Spec));
+    EXPECT_TRUE(HasPattern(bmp, *c.Layout));
     // "#n" names the number n, for the name and for the type.
     const std::string hash = "#" + std::to_string(c.Id);
     EXPECT_EQ(FindResourceA(Module, hash.c_str(), "#2"), FindResourceA(Module, MAKEINTRESOURCE(c.Id), RT_BITMAP));
