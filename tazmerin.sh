@@ -17,7 +17,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libqt6svg6
   libsdl2-dev libx11-dev libxrandr-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   xvfb fonts-dejavu-core
   binutils-mingw-w64-i686
   fonts-sil-andika

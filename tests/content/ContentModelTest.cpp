@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FilePaths.h"
-#include "IniFiles.h"
+#include "Catalogue.h"
 #include "MyGameClasses.h"
 
 namespace fs = std::filesystem;
@@ -117,23 +117,17 @@ const std::map<std::string, TAnswerKind> kKinds = {
 TEST(ContentThroughTheModel, EveryProblemLoadsAndJudgesItsOwnAnswer)
 {
   const AnsiString dir = PathToAnsi(GameDir());
-  TIniFile ini(dir + "\\list.lst");
-  TStringList sections;
-  ini.ReadSections(&sections);
-  ASSERT_GE(sections.Count(), 85);
+  TList* catalogue = new TList;
+  LoadCatalogue(catalogue, dir);
+  ASSERT_GE(catalogue->Count(), 85);
   int byDifficulty[3] = {};
   std::map<TAnswerKind, int> byKind;
-  for (int i = 0; i < sections.Count(); ++i) {
-    const AnsiString section = sections[i];
+  for (int i = 0; i < catalogue->Count(); ++i) {
+    TProblem& problem = *static_cast<TProblem*>(catalogue->Get(i));
+    const std::string section = std::to_string(problem.FId);
     SCOPED_TRACE("problem " + section);
-    Integer id = StrToInt(section);
-    for (const char* key : {"Difficult", "Name", "ImageFN", "DataFN"}) ASSERT_TRUE(ini.ValueExists(section, key)) << key;
-    auto difficulty = static_cast<TDifficulty>(ini.ReadInteger(section, "Difficult", 1));
-    ASSERT_LE(difficulty, dfHard);
-    ++byDifficulty[difficulty];
-    TProblem problem(static_cast<Word>(id), difficulty, ini.ReadString(section, "Name", ""),
-                     dir + "\\Images\\" + ini.ReadString(section, "ImageFN", ""),
-                     dir + "\\Data\\" + ini.ReadString(section, "DataFN", ""));
+    ASSERT_LE(problem.FDifficulty, dfHard);
+    ++byDifficulty[problem.FDifficulty];
     EXPECT_FALSE(problem.FName.empty());
     problem.LoadData();
     EXPECT_EQ(problem.FImage->Width(), 440);
@@ -156,6 +150,7 @@ TEST(ContentThroughTheModel, EveryProblemLoadsAndJudgesItsOwnAnswer)
     EXPECT_TRUE(problem.CheckAnswer(nullptr, right)) << "the source's own answer";
     EXPECT_FALSE(problem.CheckAnswer(nullptr, miss)) << "a near miss";
   }
+  FreeCatalogue(catalogue);
   // A whole game deals 40 easy, 22 medium and 15 hard problems: every level has a real draw.
   EXPECT_GE(byDifficulty[dfEasy], 44);
   EXPECT_GE(byDifficulty[dfMedium], 24);
