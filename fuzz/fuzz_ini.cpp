@@ -1,9 +1,11 @@
 // The bytes as an INI file. Any text reads: every section and key that is listed can be
-// looked up again, and nothing raises.
+// looked up again, and nothing raises. Then the same bytes as the game's catalogue.
 #include <string>
 
 #include "FuzzUtil.h"
+#include "Catalogue.h"
 #include "IniFiles.h"
+#include "MyGameClasses.h"
 
 namespace {
 
@@ -46,11 +48,36 @@ void ReadEverything(const TIniFile& ini, const TStringList& sections)
   }
 }
 
-// The game's catalogue reader goes here once it exists: it reads the same file through
-// TIniFile, and may raise only the errors its contract lists (a list-index error for a
-// catalogue without sections, EConvertError for a section name that is not a number,
-// EInternalError for a section that lacks a key).
-void ReadCatalogue(const std::string& path) {}
+// The game's catalogue reader on the same file: it may raise only the errors it promises (a
+// list-index error for a file without sections, EConvertError for a section name that is not
+// a number, EInternalError for a section that lacks a key), and it keeps one problem per
+// section read, in file order.
+void ReadCatalogue(const AnsiString& exeDir, const TStringList& sections)
+{
+  TList* catalogue = new TList;
+  const char* failure = nullptr;
+  try {
+    LoadCatalogue(catalogue, exeDir);
+  } catch (const EListError&) {
+    failure = "catalogue EListError";
+    fuzz::Check(sections.Count() == 0, kName, "only a file without sections is a list-index error");
+  } catch (const EConvertError&) {
+    failure = "catalogue EConvertError";
+  } catch (const EInternalError&) {
+    failure = "catalogue EInternalError";
+  }
+  fuzz::Count(failure ? failure : "catalogue read");
+  fuzz::Check(failure ? catalogue->Count() < sections.Count() : catalogue->Count() == sections.Count(), kName,
+              "one problem per section read");
+  for (int i = 0; i < catalogue->Count(); ++i) {
+    const auto* p = static_cast<const TProblem*>(catalogue->Get(i));
+    fuzz::Check(p->FId == static_cast<Word>(StrToInt(sections.Get(i))), kName, "a problem's id is its section's");
+    fuzz::Check(p->FImageFile.rfind(exeDir + "\\Images\\", 0) == 0 && p->FDataFile.rfind(exeDir + "\\Data\\", 0) == 0,
+                kName, "a problem's files lie in the program's folders");
+    fuzz::Check(!p->FImage && !p->FText, kName, "the catalogue loads nothing");
+  }
+  FreeCatalogue(catalogue);
+}
 
 }  // namespace
 
@@ -58,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  static const AnsiString exeDir = fuzz::ScratchDir().string();
   static const std::string path = (fuzz::ScratchDir() / "list.lst").string();
   fuzz::WriteFile(path, data, size);
   try {
@@ -66,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.ReadSections(&sections);
     fuzz::Count(sections.Count() ? "sections" : "no section");
     ReadEverything(ini, sections);
-    ReadCatalogue(path);
+    ReadCatalogue(exeDir, sections);
   } catch (const std::exception& e) {
     fuzz::Unexpected(kName, e);
   } catch (...) {

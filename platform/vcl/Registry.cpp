@@ -98,7 +98,9 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate)
     TOp op;
     op.Kind = TOp::CreateKey;
     op.Path = storePath;
-    RegStore::Apply(s.View, op);
+    // A key the store cannot hold (too deep, or a name too long) cannot be opened: its values
+    // would be lost at the save.
+    if (!RegStore::Apply(s.View, op)) return false;
     s.Pending.push_back(std::move(op));
   }
   s.KeyOpen = true;

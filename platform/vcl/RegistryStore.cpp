@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include "System.h"
@@ -187,9 +188,8 @@ void AppendValue(std::string& out, const TValue& v)
     case kDword: {
       std::uint32_t d = 0;
       for (int k = 3; k >= 0; --k) d = (d << 8) | static_cast<unsigned char>(v.Data[k]);
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "dword:%08x", d);
-      out += buf;
+      out += "dword:";
+      for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(d >> shift) & 0xF];
       break;
     }
     case kBinary:
@@ -383,6 +383,8 @@ TRead ReadWhole(const fs::path& file, std::string& text, std::string& error)
     error = "cannot open " + file.string() + ": " + ErrnoText(errno);
     return TRead::Failed;
   }
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -491,6 +493,63 @@ bool MoveAside(const fs::path& file, const std::string& why, std::string& error)
 
 // The store as the file holds it, under the lock. A file that cannot be parsed is moved
 // aside. original receives the file text when there is a store file.
+// The store this program last read or wrote, with the file text it came from. Every open of
+// a key reads the file afresh, and nearly always finds the text the last read found (or the
+// last save wrote): parsing it again would be the whole cost of the open. The text itself is
+// compared, so any change to the file, by anyone, is parsed.
+class TLastStore {
+public:
+  // The store the text holds. A fresh parse is remembered.
+  bool Parse(const std::string& text, TStore& store, std::string& why)
+  {
+    {
+      std::lock_guard<std::mutex> guard(FMutex);
+      if (FValid && FText == text) {
+        store = FStore;
+        return true;
+      }
+    }
+    if (!store.Parse(text, why)) return false;
+    Remember(text, store);
+    return true;
+  }
+
+  // As Parse, for a store about to be changed and saved (which Remember then gets back): the
+  // remembered one is handed over rather than copied.
+  bool Take(const std::string& text, TStore& store, std::string& why)
+  {
+    {
+      std::lock_guard<std::mutex> guard(FMutex);
+      if (FValid && FText == text) {
+        store = std::move(FStore);
+        FValid = false;
+        return true;
+      }
+    }
+    return store.Parse(text, why);
+  }
+
+  void Remember(std::string text, TStore store)
+  {
+    std::lock_guard<std::mutex> guard(FMutex);
+    FText = std::move(text);
+    FStore = std::move(store);
+    FValid = true;
+  }
+
+private:
+  std::mutex FMutex;
+  bool FValid = false;
+  std::string FText;
+  TStore FStore;
+};
+
+TLastStore& LastStore()
+{
+  static TLastStore last;
+  return last;
+}
+
 bool LoadLocked(const fs::path& file, TStore& store, std::string& original, bool& existed,
                 std::string& error)
 {
@@ -505,7 +564,7 @@ bool LoadLocked(const fs::path& file, TStore& store, std::string& original, bool
       break;
   }
   std::string why;
-  if (store.Parse(original, why)) {
+  if (LastStore().Take(original, store, why)) {
     existed = true;
     return true;
   }
@@ -660,7 +719,16 @@ bool TStore::DeleteValue(std::string_view path, std::string_view name)
 
 std::string TStore::Serialize() const
 {
-  std::string out = std::string(kHeader) + "\n\n";
+  // Room for the usual text at once: hex bytes take about three characters each.
+  size_t estimate = sizeof kHeader + 2;
+  for (const TKey& k : FKeys) {
+    estimate += k.Path.size() + 4;
+    for (const TValue& v : k.Values) estimate += v.Name.size() + 3 * v.Data.size() + 24;
+  }
+  std::string out;
+  out.reserve(estimate);
+  out += kHeader;
+  out += "\n\n";
   for (const TKey& k : FKeys) {
     out += '[';
     out += k.Path;
@@ -806,7 +874,7 @@ TStore Load()
     case TRead::Ok:
       break;
   }
-  if (store.Parse(text, why)) return store;
+  if (LastStore().Parse(text, store, why)) return store;
   // Look again under the lock: another program may have just replaced it, and only one
   // program may move it aside.
   TLock lock;
@@ -851,6 +919,7 @@ bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string
   for (const TOp& op : ops) answers.push_back(Apply(store, op));
   std::string text = store.Serialize();
   if (existed ? text == original : store.Empty()) {
+    if (existed) LastStore().Remember(std::move(text), std::move(store));
     if (results) *results = answers;
     return true;
   }
@@ -880,6 +949,7 @@ bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string
     error = "cannot replace " + file.string() + ": " + ErrnoText(err);
     return false;
   }
+  LastStore().Remember(std::move(text), std::move(store));
   if (!SyncFolder(folder)) {
     error = "cannot flush " + folder.string() + ": " + ErrnoText(errno);
     return false;

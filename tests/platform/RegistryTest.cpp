@@ -447,6 +447,28 @@ TEST_F(RegistryTest, ChangesReachTheStoreAtClose)
   EXPECT_EQ(other.ReadInteger("B"), 2);
 }
 
+TEST_F(RegistryTest, EveryOpenSeesTheFileAsItIsNow)
+{
+  // Opens reuse what the last read parsed while the file holds the same text; a change of a
+  // single character, the size and place kept, must still be seen, by reads and by saves.
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\P]\n";
+  WriteFileText(Store(), head + "\"N\"=dword:00000001\n");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\P"));
+  EXPECT_EQ(reg.ReadInteger("N"), 1);
+  WriteFileText(Store(), head + "\"N\"=dword:00000002\n");
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\P"));
+  EXPECT_EQ(reg.ReadInteger("N"), 2);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Q", true));
+  WriteFileText(Store(), head + "\"N\"=dword:00000003\n");
+  reg.WriteInteger("M", 4);
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\P"));
+  EXPECT_EQ(reg.ReadInteger("N"), 3);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Q"));
+  EXPECT_EQ(reg.ReadInteger("M"), 4);
+}
+
 TEST_F(RegistryTest, FailedSaveRaisesAndOverwritesNothing)
 {
   SavePlayer("Kept", 4);
@@ -533,12 +555,14 @@ TEST_F(RegistryTest, KeysUpToWindowsLimits)
   }
   SavePlayer("Anna", 3);
   {
+    // A key the store cannot hold does not open, so no write to it seems to succeed.
     TRegistry reg;
-    if (reg.OpenKey("\\" + Utf8ToAnsi(deepest) + "\\one too many", true)) {
-      reg.WriteString("Name", "x");
-      reg.CloseKey();
-    }
+    EXPECT_FALSE(reg.OpenKey("\\" + Utf8ToAnsi(deepest) + "\\one too many", true));
+    EXPECT_FALSE(reg.OpenKey("Software\\" + std::string(256, 'n'), true));
+    EXPECT_TRUE(reg.OpenKey("Software\\" + std::string(255, 'n'), true));
+    reg.CloseKey();
     EXPECT_FALSE(reg.KeyExists("\\" + Utf8ToAnsi(deepest) + "\\one too many"));
+    EXPECT_TRUE(reg.KeyExists("Software\\" + std::string(255, 'n')));
   }
   EXPECT_TRUE(StoreParses());
   EXPECT_TRUE(PlayerIsWhole("Anna"));
