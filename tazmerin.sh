@@ -2,6 +2,8 @@
 # Sets up, builds and runs the game, or its tests, on a Debian machine.
 #   ./tazmerin.sh play   install what is needed, build, lay out build/game and start the game
 #   ./tazmerin.sh test   install what is needed, build and run the whole test suite headless
+#   ./tazmerin.sh fuzz [SECONDS]
+#                        install clang and run every fuzz harness for SECONDS (default 60)
 # Environment: BUILD_DIR (default build), BUILD_TYPE (default RelWithDebInfo),
 # CMAKE_ARGS (extra configure arguments), JOBS (default: number of cores).
 set -euo pipefail
@@ -9,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
 case "$mode" in
-  play|test) ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  play|test|fuzz) ;;
+  *) echo "usage: $0 play|test|fuzz [SECONDS]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -36,10 +38,14 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The harnesses are built with clang and its libFuzzer and sanitizer runtimes.
+[ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+
 build_dir=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 
 install_packages
+[ "$mode" = fuzz ] && exec fuzz/run.sh "${2:-60}"
 # shellcheck disable=SC2086
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
 cmake --build "$build_dir" -j "$jobs"

@@ -35,6 +35,10 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "no inputs\n");
     return 1;
   }
+  static const unsigned char none = 0;  // the engine never passes a null pointer either
+  // The engine starts every run with the empty input; so does the replay.
+  std::fprintf(stderr, "(the empty input)\n");
+  LLVMFuzzerTestOneInput(&none, 0);
   for (const fs::path& path : inputs) {
     std::fprintf(stderr, "%s\n", path.c_str());
     std::ifstream f(path, std::ios::binary);
@@ -43,9 +47,8 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return 1;
     }
-    static const unsigned char none = 0;  // the engine never passes a null pointer either
     LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
   }
-  std::fprintf(stderr, "%zu inputs ran clean\n", inputs.size());
+  std::fprintf(stderr, "%zu inputs and the empty one ran clean\n", inputs.size());
   return 0;
 }

@@ -1,5 +1,6 @@
 // The bytes as an INI file. Any text reads: every section and key that is listed can be
 // looked up again, and nothing raises. Then the same bytes as the game's catalogue.
+#include <algorithm>
 #include <string>
 
 #include "FuzzUtil.h"
@@ -67,8 +68,8 @@ void ReadCatalogue(const AnsiString& exeDir, const TStringList& sections)
     failure = "catalogue EInternalError";
   }
   fuzz::Count(failure ? failure : "catalogue read");
-  fuzz::Check(failure ? catalogue->Count() < sections.Count() : catalogue->Count() == sections.Count(), kName,
-              "one problem per section read");
+  const int read = failure ? std::max(sections.Count() - 1, 0) : sections.Count();
+  fuzz::Check(failure ? catalogue->Count() <= read : catalogue->Count() == read, kName, "one problem per section read");
   for (int i = 0; i < catalogue->Count(); ++i) {
     const auto* p = static_cast<const TProblem*>(catalogue->Get(i));
     fuzz::Check(p->FId == static_cast<Word>(StrToInt(sections.Get(i))), kName, "a problem's id is its section's");

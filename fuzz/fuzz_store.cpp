@@ -166,7 +166,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   return 0;
 }
 
+namespace {
+
+void TestOne(const std::uint8_t* data, std::size_t size);
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  TestOne(data, size);
+  // Nothing of one input lives on into the next, so the engine's leak check sees each
+  // input's allocations balance.
+  RegStore::ForgetLastStore();
+  return 0;
+}
+
+namespace {
+
+void TestOne(const std::uint8_t* data, std::size_t size)
 {
   std::error_code ec;
   fs::remove_all(StoreDir(), ec);  // what the last input left: copies moved aside, the lock
@@ -202,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(ReadAll(entry.path()) == text, kName, "a bad store is kept whole");
       }
       fuzz::Check(copies == 1, kName, "a bad store is moved aside once");
-      return 0;
+      return;
     }
     LoadPlayers();
   } catch (const std::exception& e) {
@@ -210,5 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (...) {
     fuzz::UnexpectedUnknown(kName);
   }
-  return 0;
 }
+
+}  // namespace

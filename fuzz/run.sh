@@ -94,6 +94,11 @@ for h in $harnesses; do
   runs=$(cat "$build/logs/$h"/*.log 2>/dev/null | awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
   found=$(find "$build/artifacts/$h" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   echo "$h: $runs runs, $found finding(s)"
-  [ "$found" -gt 0 ] && status=1
+  if [ "$found" -gt 0 ]; then
+    status=1
+    # What the finding was, for a log nobody can log in to read further.
+    grep -h -A 30 -E '^==[0-9]+==ERROR|check failed|unexpected exception|deadly signal' "$build/logs/$h"/*.log | head -n 60
+    ls "$build/artifacts/$h"
+  fi
 done
 exit $status

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
 
 #include "System.h"
 
@@ -537,6 +538,14 @@ public:
     FValid = true;
   }
 
+  void Forget()
+  {
+    std::lock_guard<std::mutex> guard(FMutex);
+    FValid = false;
+    std::string().swap(FText);
+    FStore = TStore();
+  }
+
 private:
   std::mutex FMutex;
   bool FValid = false;
@@ -549,6 +558,12 @@ TLastStore& LastStore()
   static TLastStore last;
   return last;
 }
+
+}  // namespace
+
+void ForgetLastStore() { LastStore().Forget(); }
+
+namespace {
 
 bool LoadLocked(const fs::path& file, TStore& store, std::string& original, bool& existed,
                 std::string& error)
@@ -667,16 +682,21 @@ bool TStore::DeleteTree(std::string_view path)
 
 std::vector<std::string> TStore::SubkeyNames(std::string_view path) const
 {
-  std::string fold = FoldName(path);
-  size_t depth = Split(path).size();
-  std::vector<std::string> names, folds;
+  const std::string fold = FoldName(path);
+  const size_t depth = Split(path).size();
+  std::vector<std::string> names;
+  // Every key below lists its name at this depth; each name once, in store order.
+  std::unordered_set<std::string_view> seen;
   for (const TKey& k : FKeys) {
     if (!StartsWithFold(k.Fold, fold)) continue;
-    std::string name(Split(k.Path)[depth]);
-    std::string f = FoldName(name);
-    if (std::find(folds.begin(), folds.end(), f) != folds.end()) continue;
-    folds.push_back(f);
-    names.push_back(name);
+    std::string_view f(k.Fold);
+    f.remove_prefix(fold.size() + 1);
+    f = f.substr(0, f.find('\\'));
+    if (!seen.insert(f).second) continue;
+    // The same name in the key's own spelling: the part after as many separators.
+    std::string_view name(k.Path);
+    for (size_t i = 0; i < depth; ++i) name.remove_prefix(name.find('\\') + 1);
+    names.emplace_back(name.substr(0, name.find('\\')));
   }
   return names;
 }

@@ -120,6 +120,11 @@ std::filesystem::path StoreFile();
 // note on standard error.
 TStore Load();
 
+// Drops the store kept from the last read or save (each read compares the file's text with
+// it and reuses it when equal). Only tools that must see every read parse afresh, or free
+// everything between runs, need this.
+void ForgetLastStore();
+
 // Saves the changes as described above. results (if given) receives Apply's answer for each
 // change, as found on the fresh content. On failure returns false with the reason; the file
 // is then as it was. Changes that leave the store as it is write nothing.
