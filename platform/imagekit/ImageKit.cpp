@@ -55,7 +55,10 @@ void PutLe(unsigned char* p, std::uint32_t v, int n)
 // A 24-bit DIB of the image in a new block.
 HGLOBAL ImageToDIB(const QImage& source)
 {
-  const QImage image = source.convertToFormat(QImage::Format_RGB888);
+  // Bitmaps and the scaled pictures hold 32-bit pixels, read as they are; other formats go
+  // through a converted copy first.
+  const bool direct = source.format() == QImage::Format_RGB32;
+  const QImage image = direct ? source : source.convertToFormat(QImage::Format_RGB888);
   const int w = image.width(), h = image.height();
   const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t(3);
   const std::size_t size = kInfoHeader + stride * static_cast<std::size_t>(h);
@@ -69,8 +72,17 @@ HGLOBAL ImageToDIB(const QImage& source)
   PutLe(p + 14, 24, 2);
   PutLe(p + 20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(h)), 4);
   for (int y = 0; y < h; ++y) {
-    const uchar* src = image.constScanLine(y);
     unsigned char* row = p + kInfoHeader + stride * static_cast<std::size_t>(h - 1 - y);
+    if (direct) {
+      const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        row[3 * x] = static_cast<unsigned char>(qBlue(src[x]));
+        row[3 * x + 1] = static_cast<unsigned char>(qGreen(src[x]));
+        row[3 * x + 2] = static_cast<unsigned char>(qRed(src[x]));
+      }
+      continue;
+    }
+    const uchar* src = image.constScanLine(y);
     for (int x = 0; x < w; ++x) {
       row[3 * x] = src[3 * x + 2];  // blue
       row[3 * x + 1] = src[3 * x + 1];

@@ -133,28 +133,32 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
 
   const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
   QImage img = NewImage(width, static_cast<int>(height));
-  for (std::int64_t row = 0; row < height; ++row) {
-    const unsigned char* src = data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride));
-    const int y = static_cast<int>(topDown ? row : height - 1 - row);
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      switch (bits) {
-        case 1: line[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: line[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
-        case 8: line[x] = palette[src[x]]; break;
-        case 16: {
-          const std::uint32_t v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
-          line[x] = qRgb(red.Value(v), green.Value(v), blue.Value(v));
-          break;
-        }
-        case 24: line[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
-        case 32: {
-          const std::uint32_t v = TReader{src + 4 * x, 4}.U32(0);
-          line[x] = qRgb(red.Value(v), green.Value(v), blue.Value(v));
-          break;
-        }
-      }
+  // One loop per depth: the depth is looked at once, not at every pixel.
+  auto rows = [&](auto pixel) {
+    for (std::int64_t row = 0; row < height; ++row) {
+      const unsigned char* src = data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride));
+      const int y = static_cast<int>(topDown ? row : height - 1 - row);
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < width; ++x) line[x] = pixel(src, x);
     }
+  };
+  switch (bits) {
+    case 1: rows([&](const unsigned char* src, int x) { return palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; }); break;
+    case 4: rows([&](const unsigned char* src, int x) { return palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; }); break;
+    case 8: rows([&](const unsigned char* src, int x) { return palette[src[x]]; }); break;
+    case 16:
+      rows([&](const unsigned char* src, int x) {
+        const std::uint32_t v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
+        return qRgb(red.Value(v), green.Value(v), blue.Value(v));
+      });
+      break;
+    case 24: rows([](const unsigned char* src, int x) { return qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); }); break;
+    case 32:
+      rows([&](const unsigned char* src, int x) {
+        const std::uint32_t v = TReader{src + 4 * x, 4}.U32(0);
+        return qRgb(red.Value(v), green.Value(v), blue.Value(v));
+      });
+      break;
   }
 
   out = img;

@@ -691,9 +691,12 @@ void LineTo(HDC__* dc, int x, int y)
 
 namespace {
 
-void DrawLine(TDCPainter& dp, HDC__* dc, int x, int y, const TTextLine& line, const TFontMetricsWin& m)
+// `width` is the line's advance when the caller has measured it already (shaping the text
+// is most of the cost of drawing it), or -1.
+void DrawLine(TDCPainter& dp, HDC__* dc, int x, int y, const TTextLine& line, const TFontMetricsWin& m,
+              int width = -1)
 {
-  const int w = TextAdvance(dc->Font, line.Text);
+  const int w = width >= 0 ? width : TextAdvance(dc->Font, line.Text);
   if (dc->BkMode == OPAQUE) dp.P().fillRect(QRect(x, y, w, m.Height()), ToQColor(dc->BkColor));
   dp.P().setFont(dc->Font);
   dp.P().setPen(ToQColor(dc->TextColor));
@@ -735,8 +738,14 @@ int DrawText(HDC__* dc, const AnsiString& text, TRect& rect, UINT format)
   const std::vector<TTextLine> lines = LayoutText(ToQString(text), font, rect.Width(), format);
   const int lineHeight = m.Height();
   const int total = lineHeight * static_cast<int>(lines.size());
+  // Each line is measured once, for the bounds and for its place.
+  std::vector<int> widths;
+  widths.reserve(lines.size());
   int maxWidth = 0;
-  for (const TTextLine& l : lines) maxWidth = std::max(maxWidth, TextAdvance(font, l.Text));
+  for (const TTextLine& l : lines) {
+    widths.push_back(TextAdvance(font, l.Text));
+    maxWidth = std::max(maxWidth, widths.back());
+  }
 
   if (format & DT_CALCRECT) {
     if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK))
@@ -759,14 +768,15 @@ int DrawText(HDC__* dc, const AnsiString& text, TRect& rect, UINT format)
     if (dp.Active()) {
       if (!(format & DT_NOCLIP)) dp.P().setClipRect(ToQRect(rect), Qt::IntersectClip);
       int ly = y;
-      for (const TTextLine& l : lines) {
-        const int w = TextAdvance(font, l.Text);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TTextLine& l = lines[i];
+        const int w = widths[i];
         int x = rect.Left;
         if (format & DT_CENTER)
           x = rect.Left + (rect.Width() - w) / 2;
         else if (format & DT_RIGHT)
           x = rect.Right - w;
-        DrawLine(dp, dc, x, ly, l, m);
+        DrawLine(dp, dc, x, ly, l, m, w);
         ly += lineHeight;
       }
     }

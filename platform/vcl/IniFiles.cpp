@@ -1,21 +1,72 @@
 #include "IniFiles.h"
 
+#include <string_view>
 #include <unordered_map>
 
 namespace {
 
+// The same name without regard to case, as the upper-cased names compare.
+bool SameNoCase(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 struct TIniSection {
+  // A section of up to this many keys is searched key by key: a few keys are found sooner
+  // by comparing them than by hashing, and need no index blocks to make and free.
+  static constexpr size_t LinearKeys = 8;
+
   AnsiString Name;
   std::vector<std::pair<AnsiString, AnsiString>> Keys;  // file order, each key once
-  std::unordered_map<AnsiString, size_t> Index;         // upper-cased key -> its place in Keys
+  std::unordered_map<AnsiString, size_t> Index;         // upper-cased key -> its place in Keys,
+                                                        // past LinearKeys keys only
+
+  const AnsiString* Value(std::string_view ident) const
+  {
+    if (Keys.size() <= LinearKeys) {
+      for (const auto& kv : Keys)
+        if (SameNoCase(kv.first, ident)) return &kv.second;
+      return nullptr;
+    }
+    auto it = Index.find(AnsiUpperCase(ident));
+    return it == Index.end() ? nullptr : &Keys[it->second].second;
+  }
+
+  // Appends the key unless the section has it already.
+  void Add(std::string_view key, std::string_view value)
+  {
+    if (Value(key)) return;
+    if (Keys.empty()) Keys.reserve(4);  // room for a usual section at once
+    Keys.emplace_back(AnsiString(key), AnsiString(value));
+    if (Keys.size() <= LinearKeys) return;
+    if (Index.empty())
+      for (size_t k = 0; k < Keys.size(); ++k) Index.emplace(AnsiUpperCase(Keys[k].first), k);
+    else
+      Index.emplace(AnsiUpperCase(key), Keys.size() - 1);
+  }
 };
 
 // Drops one pair of matching quotes around a value, as the profile functions do.
-AnsiString Unquote(const AnsiString& v)
+std::string_view Unquote(std::string_view v)
 {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
+}
+
+// Trim without a copy: the lines, keys and values are cut out of the file's text as views,
+// and only what is kept becomes a string.
+std::string_view TrimView(std::string_view v)
+{
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  size_t b = 0, e = v.size();
+  while (b < e && blank(v[b])) ++b;
+  while (e > b && blank(v[e - 1])) --e;
+  return v.substr(b, e - b);
 }
 
 }  // namespace
@@ -33,9 +84,7 @@ struct TIniFile::Data {
   const AnsiString* Value(const AnsiString& section, const AnsiString& ident) const
   {
     const TIniSection* s = Find(section);
-    if (!s) return nullptr;
-    auto it = s->Index.find(AnsiUpperCase(ident));
-    return it == s->Index.end() ? nullptr : &s->Keys[it->second].second;
+    return s ? s->Value(ident) : nullptr;
   }
 
   void Parse(const std::string& text)
@@ -47,13 +96,13 @@ struct TIniFile::Data {
     while (i < n) {
       size_t start = i;
       while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
-      AnsiString line = Trim(text.substr(start, i - start));
+      const std::string_view line = TrimView(std::string_view(text).substr(start, i - start));
       while (i < n && (text[i] == '\r' || text[i] == '\n')) ++i;
 
       if (line.empty() || line[0] == ';') continue;
       if (line[0] == '[') {
         size_t close = line.find(']', 1);
-        AnsiString name = Trim(line.substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
+        AnsiString name(TrimView(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
         Sections.push_back(TIniSection{name, {}, {}});
         // Addresses move as the vector grows, so the section is found again by position.
         size_t place = Sections.size() - 1;
@@ -63,11 +112,9 @@ struct TIniFile::Data {
       }
       if (!current) continue;  // text before the first section belongs to none
       size_t eq = line.find('=');
-      AnsiString key = eq == AnsiString::npos ? line : Trim(line.substr(0, eq));
-      AnsiString value = eq == AnsiString::npos ? AnsiString() : Unquote(Trim(line.substr(eq + 1)));
-      if (key.empty()) continue;
-      if (current->Index.emplace(AnsiUpperCase(key), current->Keys.size()).second)
-        current->Keys.emplace_back(key, value);
+      const std::string_view key = eq == std::string_view::npos ? line : TrimView(line.substr(0, eq));
+      const std::string_view value = eq == std::string_view::npos ? std::string_view() : Unquote(TrimView(line.substr(eq + 1)));
+      if (!key.empty()) current->Add(key, value);
     }
   }
 };

@@ -166,14 +166,16 @@ unsigned char AnsiLowerChar(unsigned char c) { return T().lower[c]; }
 AnsiString AnsiUpperCase(std::string_view s)
 {
   AnsiString r(s);
-  for (char& c : r) c = static_cast<char>(T().upper[static_cast<unsigned char>(c)]);
+  const Tables& t = T();
+  for (char& c : r) c = static_cast<char>(t.upper[static_cast<unsigned char>(c)]);
   return r;
 }
 
 AnsiString AnsiLowerCase(std::string_view s)
 {
   AnsiString r(s);
-  for (char& c : r) c = static_cast<char>(T().lower[static_cast<unsigned char>(c)]);
+  const Tables& t = T();
+  for (char& c : r) c = static_cast<char>(t.lower[static_cast<unsigned char>(c)]);
   return r;
 }
 

@@ -144,6 +144,27 @@ TEST_F(IniFileTest, CyrillicNamesCompareWithoutRegardToCase)
   EXPECT_FALSE(ini->ValueExists(A("Настройки"), A("Елка")));  // Е is not Ё
 }
 
+TEST_F(IniFileTest, LongSectionsFindEveryKeyOnce)
+{
+  // Small sections are searched key by key and large ones through an index: the answers must
+  // not change at the size where one gives way to the other, repeats included.
+  for (int keys : {7, 8, 9, 10, 40}) {
+    SCOPED_TRACE(keys);
+    AnsiString text = "[s]\n";
+    for (int k = 0; k < keys; ++k) text += A("Ключ") + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    text += A("КЛЮЧ0=repeat\nключ") + std::to_string(keys - 1) + "=repeat\n";
+    auto ini = Open(text);
+    TStringList names;
+    ini->ReadSection("s", &names);
+    EXPECT_EQ(names.Count(), keys);
+    for (int k = 0; k < keys; ++k) {
+      EXPECT_EQ(ini->ReadInteger("S", A("кЛЮЧ") + std::to_string(k), -1), k);
+      EXPECT_EQ(names[k], A("Ключ") + std::to_string(k));
+    }
+    EXPECT_FALSE(ini->ValueExists("s", A("Ключ") + std::to_string(keys)));
+  }
+}
+
 TEST_F(IniFileTest, FoundWithoutRegardToFileNameCase)
 {
   WriteFileText(dir / "LIST.LST", "[1]\nName=x\n");
