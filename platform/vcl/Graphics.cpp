@@ -436,7 +436,8 @@ void TPicture::SetGraphic(const TGraphic* graphic)
     // Other classes are copied through a fresh object of the class registered for them.
     for (auto& [ext, factory] : Formats()) {
       std::unique_ptr<TGraphic> g = factory();
-      if (typeid(*g) == typeid(*graphic)) {
+      const TGraphic& made = *g;
+      if (typeid(made) == typeid(*graphic)) {
         copy = std::move(g);
         break;
       }
