@@ -91,7 +91,11 @@ status=0
 for p in $pids; do wait "$p" || status=1; done
 
 for h in $harnesses; do
-  runs=$(cat "$build/logs/$h"/*.log 2>/dev/null | awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
+  # With jobs, each job's log is fuzz-<n>.log and main.log repeats them all; alone, main.log
+  # is the only one.
+  logs=$(ls "$build/logs/$h"/fuzz-*.log 2>/dev/null || echo "$build/logs/$h/main.log")
+  # shellcheck disable=SC2086
+  runs=$(cat $logs 2>/dev/null | awk '/stat::number_of_executed_units/ {s += $2} END {print s + 0}')
   found=$(find "$build/artifacts/$h" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   echo "$h: $runs runs, $found finding(s)"
   if [ "$found" -gt 0 ]; then
