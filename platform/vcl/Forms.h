@@ -174,6 +174,21 @@ public:
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 
+// One line of a window's component table: a new T owned by `owner` (the form), named, put
+// on `parent` and placed at left, top, width, height, in that order, as a form description
+// loads a control. Its other properties follow on the next lines:
+//   OKButton = PlaceControl<TFlatButton>(this, "OKButton", this, 451, 443, 90, 23);
+template <class T>
+T* PlaceControl(TComponent* owner, const AnsiString& name, TWinControl* parent, int left, int top,
+                int width, int height)
+{
+  T* control = new T(owner);
+  control->SetName(name);
+  control->SetParent(parent);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
 // Creates a form and fires its OnCreate: NewForm<TQForm>(owner, user, problem).
 template <class T, class... A>
 T* NewForm(A&&... args)
