@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "../flat/FlatPaint.h"
+#include "FlatPaint.h"
 #include "../flat/HSLUtils.h"
-#include "../vcl/GraphicsQt.h"
+#include "GraphicsQt.h"
 
 TdxButton::TdxButton(TComponent* AOwner) : TCustomControl(AOwner), FGlyph(std::make_unique<TBitmap>())
 {

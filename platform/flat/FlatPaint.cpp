@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../vcl/GraphicsQt.h"
+#include "GraphicsQt.h"
 
 TColor MixColors(TColor a, TColor b, int percent)
 {

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "../vcl/ControlsQt.h"
-#include "../vcl/GraphicsQt.h"
-#include "../vcl/VclHooks.h"
+#include "ControlsQt.h"
+#include "GraphicsQt.h"
+#include "VclHooks.h"
 #include "FlatPaint.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "../vcl/GraphicsQt.h"
+#include "GraphicsQt.h"
 #include "FlatPaint.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../win/Fonts.h"
+#include "Fonts.h"
 #include "ControlsQt.h"
 #include "GraphicsQt.h"
 #include "SysColorNames.h"

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "../win/CursorHandle.h"
-#include "../win/Fonts.h"
-#include "../win/WinMisc.h"
+#include "CursorHandle.h"
+#include "Fonts.h"
+#include "WinMisc.h"
 #include "ControlsQt.h"
 #include "Forms.h"
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../win/CursorHandle.h"
-#include "../win/SysColors.h"
+#include "CursorHandle.h"
+#include "SysColors.h"
 #include "ControlsQt.h"
 
 TApplication* Application = new TApplication(nullptr);

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "../win/Fonts.h"
+#include "Fonts.h"
 #include "ClassesComponent.h"
 #include "GraphicsQt.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "../vcl/ControlsQt.h"
-#include "../vcl/GraphicsQt.h"
+#include "ControlsQt.h"
+#include "GraphicsQt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QWheelEvent>
 
-#include "../../platform/win/SysColors.h"
+#include "SysColors.h"
 #include "ControlsFixture.h"
 #include "ExtCtrls.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../vcl/Graphics.h"
+#include "Graphics.h"
 
 class QPainter;
 class QImage;

@@ -12,8 +12,8 @@
 #include <optional>
 #include <span>
 
-#include "../win/DeviceContext.h"
-#include "../win/Windows.h"
+#include "DeviceContext.h"
+#include "Windows.h"
 #include "Graphics.h"
 
 // Colours. A system colour resolves through the application's table; clNone and clDefault

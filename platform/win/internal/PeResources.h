@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../vcl/System.h"
+#include "System.h"
 
 // UTF-16LE text (`units` code units) as 1251. A character that 1251 lacks becomes '?', and
 // then `exact`, when given, is set false.

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "../vcl/SysColorNames.h"
+#include "SysColorNames.h"
 #include "Windows.h"
 
 constexpr int kSysColorCount = 31;
