@@ -15,6 +15,7 @@
 
 #include "../win/Windows.h"
 #include "GraphicsQt.h"
+#include "Jpeg.h"
 
 namespace {
 
@@ -396,6 +397,8 @@ std::map<AnsiString, TPicture::TGraphicFactory>& Formats()
 {
   static auto* formats = new std::map<AnsiString, TPicture::TGraphicFactory>{
       {"bmp", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }},
+      {"jpg", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
+      {"jpeg", [] { return std::unique_ptr<TGraphic>(new TJPEGImage()); }},
   };
   return *formats;
 }
