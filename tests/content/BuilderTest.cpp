@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -140,11 +141,19 @@ std::string DataFile(std::uint8_t kind, const std::string& block,
   return s + solution;
 }
 
+std::string WithDifficulty(std::string source, const std::string& difficulty)
+{
+  const std::string medium = "difficulty: medium";
+  return source.replace(source.find(medium), medium.size(), "difficulty: " + difficulty);
+}
+
 TEST_F(BuilderTest, GoodPuzzlesGiveTheExactDataFilesAndCatalogue)
 {
   Write("puzzles/7.txt", Puzzle("7", "kind: time\nanswer: 12:00:00\n"));
   Write("puzzles/30.txt", Puzzle("30", "kind: list\nanswer: 5, -7\nvalue: Ваня\nvalue: Папа\n"));
   Write("puzzles/12.txt", Puzzle("12", "kind: choice\nanswer: Да\nchoice: Нет\nchoice: Да\n"));
+  Write("puzzles/3.txt", WithDifficulty(Puzzle("3", "kind: integer\nanswer: 4\n"), "hard"));
+  Write("puzzles/40.txt", WithDifficulty(Puzzle("40", "kind: integer\nanswer: 4\n"), "easy"));
   ASSERT_EQ(Run(), 0) << Output;
 
   const std::string question = "\xD1\xEA\xEE\xEB\xFC\xEA\xEE?";
@@ -159,11 +168,13 @@ TEST_F(BuilderTest, GoodPuzzlesGiveTheExactDataFilesAndCatalogue)
   EXPECT_EQ(Read("Data/12.dat").toStdString(),
             DataFile(3, "\x02\xC4\xE0", {question, "\xCD\xE5\xF2", "\xC4\xE0"}));
 
-  // Sections in order of id, not of file name.
+  // Sections from easy to hard, and by id (not by file name) within a difficulty.
   std::string lst;
-  for (const char* id : {"7", "12", "30"})
-    lst += std::string("[") + id + "]\r\nDifficult=1\r\nName=\xCF\xF0\xEE\xE1\xE0\r\nImageFN=" +
-           id + ".jpg\r\nDataFN=" + id + ".dat\r\n\r\n";
+  for (const auto& [id, difficulty] : {std::pair{"40", "0"}, {"7", "1"}, {"12", "1"},
+                                       {"30", "1"}, {"3", "2"}})
+    lst += std::string("[") + id + "]\r\nDifficult=" + difficulty +
+           "\r\nName=\xCF\xF0\xEE\xE1\xE0\r\nImageFN=" + id + ".jpg\r\nDataFN=" + id +
+           ".dat\r\n\r\n";
   EXPECT_EQ(Read("list.lst").toStdString(), lst);
   EXPECT_FALSE(Read("Images/12.jpg").isEmpty());
   EXPECT_FALSE(Read("Media.dll").isEmpty());

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -158,6 +159,7 @@ protected:
 TEST_F(ContentTest, CatalogueSectionsAreCompleteAndTheirFilesExist)
 {
   std::set<long> ids;
+  std::pair<std::string, long> last{"", -1};  // difficulty and id of the section before
   for (const TSection& s : Catalogue) {
     SCOPED_TRACE("section [" + s.Name + "]");
     char* end = nullptr;
@@ -171,6 +173,9 @@ TEST_F(ContentTest, CatalogueSectionsAreCompleteAndTheirFilesExist)
     EXPECT_EQ(s.Keys[3].first, "DataFN");
     const std::string d = Value(s, "Difficult");
     EXPECT_TRUE(d == "0" || d == "1" || d == "2") << d;
+    // The collection screen shows the sections in file order: from easy to hard, then by id.
+    EXPECT_LT(last, std::pair(d, id)) << "after [" << last.second << "]";
+    last = {d, id};
     EXPECT_FALSE(Value(s, "Name").empty());
     EXPECT_TRUE(fs::is_regular_file(Dir / "Images" / Value(s, "ImageFN")));
     EXPECT_TRUE(fs::is_regular_file(Dir / "Data" / Value(s, "DataFN")));

@@ -22,9 +22,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRawFont>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 
 using namespace cb;
 
@@ -136,7 +138,6 @@ bool BuildPuzzles(const QString& sourceDir, const QString& outDir, bool lenient,
 
   const QDir out(outDir);
   QStringList dataFiles, imageFiles;
-  std::string lst;
   for (const auto& [id, p] : puzzles) {
     const QString dat = QStringLiteral("%1.dat").arg(id);
     const QString jpg = QStringLiteral("%1.jpg").arg(id);
@@ -146,11 +147,22 @@ bool BuildPuzzles(const QString& sourceDir, const QString& outDir, bool lenient,
     WriteIfChanged(out.filePath(QStringLiteral("Images/") + jpg), jpegs[id], errors);
     dataFiles << dat;
     imageFiles << jpg;
-    lst += "[" + std::to_string(id) + "]\r\n";
-    lst += "Difficult=" + std::to_string(p.Difficulty) + "\r\n";
-    lst += "Name=" + p.Name + "\r\n";
-    lst += "ImageFN=" + jpg.toStdString() + "\r\n";
-    lst += "DataFN=" + dat.toStdString() + "\r\n";
+  }
+  // The collection screen lists the catalogue in file order: easy first, then by id.
+  std::vector<const TPuzzle*> listed;
+  for (const auto& [id, p] : puzzles)
+    listed.push_back(&p);
+  std::stable_sort(listed.begin(), listed.end(), [](const TPuzzle* a, const TPuzzle* b) {
+    return a->Difficulty < b->Difficulty;
+  });
+  std::string lst;
+  for (const TPuzzle* p : listed) {
+    const std::string id = std::to_string(p->Id);
+    lst += "[" + id + "]\r\n";
+    lst += "Difficult=" + std::to_string(p->Difficulty) + "\r\n";
+    lst += "Name=" + p->Name + "\r\n";
+    lst += "ImageFN=" + id + ".jpg\r\n";
+    lst += "DataFN=" + id + ".dat\r\n";
     lst += "\r\n";
   }
   QDir().mkpath(out.filePath(QStringLiteral("Data")));
