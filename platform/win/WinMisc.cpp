@@ -95,6 +95,7 @@ struct THooks {
   TWindowWidgetResolver Resolve;
   TMessageBoxHook BoxHook;
   TOpenUrlHandler OpenUrl;
+  TShellExecuteHook Shell;
 };
 
 THooks& Hooks()
@@ -130,6 +131,12 @@ void SetOpenUrlHandler(TOpenUrlHandler handler)
 {
   std::lock_guard<std::mutex> g(Hooks().Lock);
   Hooks().OpenUrl = std::move(handler);
+}
+
+void SetShellExecuteHook(TShellExecuteHook hook)
+{
+  std::lock_guard<std::mutex> g(Hooks().Lock);
+  Hooks().Shell = std::move(hook);
 }
 
 // ---- Message box -------------------------------------------------------------------------
@@ -347,8 +354,12 @@ std::vector<AnsiString> SplitCommandLine(const AnsiString& s)
   return args;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT)
+HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT showCmd)
 {
+  if (const TShellExecuteHook hook = Get(&THooks::Shell)) {
+    auto text = [](LPCSTR s) { return s ? AnsiString(s) : AnsiString(); };
+    return hook({text(operation), text(file), text(parameters), text(directory), showCmd});
+  }
   if (operation && *operation && !SameText(operation, "open")) return ShellResult(SE_ERR_NOASSOC);
   if (!file || !*file) return ShellResult(SE_ERR_FNF);
   const AnsiString name = file;

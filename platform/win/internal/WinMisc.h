@@ -30,6 +30,16 @@ void SetMessageBoxHook(TMessageBoxHook hook);
 using TOpenUrlHandler = std::function<bool(const QUrl& url)>;
 void SetOpenUrlHandler(TOpenUrlHandler handler);
 
+// Takes every ShellExecuteA request in place of the shell while set: a scripted shell for
+// tests, which sees the request as the caller made it and answers its result. An empty
+// function gives the requests back to the shell.
+struct TShellRequest {
+  AnsiString Operation, File, Parameters, Directory;  // empty for a null argument
+  INT ShowCmd = 0;
+};
+using TShellExecuteHook = std::function<HINSTANCE(const TShellRequest& request)>;
+void SetShellExecuteHook(TShellExecuteHook hook);
+
 // The arguments of a Windows command line (the part after the program): blanks separate,
 // double quotes group, 2n backslashes before a quote are n backslashes and the quote counts,
 // 2n+1 are n and a literal quote, "" inside quotes is a literal quote.
