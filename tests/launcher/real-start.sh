@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The built launcher as a player meets it: the game folder copied to a path with blanks and
-# Cyrillic letters, Kivrande started from another directory on a virtual X server, a real
-# click on "СТАРТ!", and the game comes up with the game folder as its working directory
-# while the launcher ends.
-#   real-start.sh GAME_DIR
+# The built launcher as a player meets it: the game folder in a path with blanks and
+# Cyrillic letters, the launcher started from another directory on a virtual X server, a
+# real click on "СТАРТ!", and the game comes up with the game folder as its working
+# directory while the launcher ends.
+#   real-start.sh copy GAME_DIR       the build's game folder, copied
+#   real-start.sh install BUILD_DIR   the copy that `cmake --install` lays out, started
+#                                     through its command bin/tazmerin
 set -euo pipefail
-game_dir=$1
+mode=$1 from=$2
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -19,9 +21,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-folder="$work/Игры и головоломки/Tazmerin 1"
-mkdir -p "$folder"
-cp -r "$game_dir"/. "$folder"/
+if [ "$mode" = install ]; then
+  prefix="$work/Игры и головоломки"
+  cmake --install "$from" --prefix "$prefix" >/dev/null
+  folder="$prefix/lib/tazmerin"
+  launcher_command="$prefix/bin/tazmerin"
+else
+  folder="$work/Игры и головоломки/Tazmerin 1"
+  mkdir -p "$folder"
+  cp -r "$from"/. "$folder"/
+  launcher_command="$folder/Kivrande"
+fi
 
 # A server of its own, on a display number it picks itself.
 exec {fd}<> <(:)
@@ -33,7 +43,7 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export TAZMERIN_DISPLAY=window XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy
 
 cd /
-"$folder/Kivrande" &
+"$launcher_command" &
 launcher=$!
 
 window=$(xdotool search --sync --onlyvisible --pid "$launcher" 2>/dev/null | head -n1)
