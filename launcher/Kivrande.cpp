@@ -1,4 +1,9 @@
 // Kivrande: the splash window that starts the game.
-#include "Kivrande.h"
+#include "Forms.h"
+#include "KivrandeRun.h"
 
-int main(int argc, char** argv) { return RunKivrande(argc, argv); }
+int main(int argc, char** argv)
+{
+  InitializeToolkit(argc, argv);
+  return RunKivrande();
+}

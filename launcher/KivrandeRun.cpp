@@ -1,12 +1,10 @@
-#include "Kivrande.h"
+#include "KivrandeRun.h"
 
 #include "Forms.h"
 #include "Orvandel.h"
-#include "SysUtils.h"
 
-int RunKivrande(int argc, char** argv)
+int RunKivrande()
 {
-  SetCommandLine(argc, argv);
   Application->Initialize();
   Application->SetTitle("Tazmerin");
   Application->CreateForm(Form1);
