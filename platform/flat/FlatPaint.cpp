@@ -121,7 +121,7 @@ void DrawGlyph(TCanvas* canvas, int x, int y, const TBitmap* glyph, int numGlyph
     grey = state == gsDisabled;
     index = 0;
   }
-  const QImage& strip = glyph->Image();
+  const QImage& strip = BitmapImage(*glyph);
   QImage img = strip.copy(index * w, 0, w, strip.height()).convertToFormat(QImage::Format_RGB32);
   const QRgb key = strip.pixel(0, strip.height() - 1) & 0x00FFFFFFu;
   if (grey) {

@@ -174,7 +174,7 @@ protected:
     if (!Combo) return;
     QPainter p(this);
     p.fillRect(rect(), ToQColor(Combo->Color()));
-    const QFont font = Combo->Font()->ToQFont();
+    const QFont font = ToQFont(*Combo->Font());
     p.setFont(font);
     const int ih = ItemHeight();
     const int right = ListRight();
@@ -499,7 +499,7 @@ void TFlatComboBox::ApplyEditFont()
 {
   QLineEdit* edit = FParts->Edit;
   if (!edit) return;
-  edit->setFont(Font()->ToQFont());
+  edit->setFont(ToQFont(*Font()));
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Base, Qt::transparent);
   pal.setColor(QPalette::Window, Qt::transparent);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "FilePaths.h"
+#include "GraphicsQt.h"
 #include "Windows.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool ReadJpegFile(const AnsiString& fileName, int bitsPerPixel, TBitmap* target,
   reader.setDecideFormatFromContent(false);
   QImage image;
   if (!reader.read(&image) || image.isNull()) return false;
-  target->SetImage(image);
+  SetBitmapImage(*target, image);
   target->SetPixelFormat(FormatOfDepth(bitsPerPixel));
   return true;
 }
@@ -106,7 +107,7 @@ bool DIBToImage(HGLOBAL dib, QImage& out)
     return false;
   }
   GlobalUnlock(dib);
-  out = decoded.Image();
+  out = BitmapImage(decoded);
   return !out.isNull();
 }
 
@@ -115,7 +116,7 @@ bool DIBToImage(HGLOBAL dib, QImage& out)
 HGLOBAL BitmapToDIB(const TBitmap* bitmap)
 {
   if (!bitmap || bitmap->Empty()) throw EImageKitError("Cannot convert an empty bitmap");
-  return ImageToDIB(bitmap->Image());
+  return ImageToDIB(BitmapImage(*bitmap));
 }
 
 HGLOBAL ScaleDIB(HGLOBAL dib, int width, int height)
@@ -132,6 +133,6 @@ void DIBToBitmap(HGLOBAL dib, TBitmap* target)
 {
   QImage image;
   if (!target || !DIBToImage(dib, image)) return;
-  target->SetImage(image);
+  SetBitmapImage(*target, image);
   target->SetPixelFormat(pf24bit);
 }

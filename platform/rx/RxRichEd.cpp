@@ -155,7 +155,7 @@ struct TRxRichEditEngine {
   {
     const TFont* font = Owner->Font();
     QTextCharFormat f;
-    f.setFont(font->ToQFont(), QTextCharFormat::FontPropertiesAll);
+    f.setFont(ToQFont(*font), QTextCharFormat::FontPropertiesAll);
     f.setForeground(ToQColor(font->Color()));
     f.setProperty(kFaceProperty, FromAnsi(font->Name()));
     return f;
@@ -387,7 +387,7 @@ struct TRxRichEditEngine {
     }
     if (columns != 0) {
       QScrollBar* bar = Edit->horizontalScrollBar();
-      const int step = std::max(1, QFontMetrics(Owner->Font()->ToQFont()).averageCharWidth());
+      const int step = std::max(1, QFontMetrics(ToQFont(*Owner->Font())).averageCharWidth());
       bar->setValue(bar->value() + columns * step);
     }
     return TRUE;
@@ -530,7 +530,7 @@ struct TRxRichEditEngine {
     const QTextCharFormat def = DefaultFormat();
     ++Formatting;
     ++Busy;
-    Doc->setDefaultFont(Owner->Font()->ToQFont());
+    Doc->setDefaultFont(ToQFont(*Owner->Font()));
     QTextCursor all(Doc);
     all.select(QTextCursor::Document);
     all.mergeCharFormat(def);
@@ -967,7 +967,7 @@ void TRxTextAttributes::SetHeight(int height)
   TFont probe;
   probe.SetName(Name());
   probe.SetHeight(height);
-  const int px = probe.ToQFont().pixelSize();
+  const int px = ToQFont(probe).pixelSize();
   QTextCharFormat f;
   f.setProperty(QTextFormat::FontPixelSize, std::max(1, px));
   f.setProperty(kSizeProperty, static_cast<int>(std::lround(px * 1440.0 / FOwner->FEngine->Dpi())));

@@ -4,9 +4,12 @@
 
 #include "ControlsQt.h"
 
+// The toolkit's timer behind a TTimer, under a name of the layer's own.
+struct TTimerImpl : QTimer {};
+
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 {
-  FTimer = new QTimer();
+  FTimer = new TTimerImpl();
   FTimer->setTimerType(Qt::PreciseTimer);
   std::shared_ptr<bool> alive = FAlive;
   QObject::connect(FTimer, &QTimer::timeout, FTimer, [this, alive] {

@@ -5,7 +5,7 @@
 
 #include "Controls.h"
 
-class QTimer;
+struct TTimerImpl;
 
 // Ticks every Interval milliseconds while Enabled (on by default) and Interval is not 0,
 // calling Timer(), which fires OnTimer. Ticks arrive from the event loop on the window
@@ -33,7 +33,7 @@ private:
   void UpdateTimer();
   bool FEnabled = true;
   Cardinal FInterval = 1000;
-  QTimer* FTimer = nullptr;
+  TTimerImpl* FTimer = nullptr;  // the toolkit's timer; freed later when freed from a tick
   int FInTick = 0;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

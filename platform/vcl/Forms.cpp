@@ -16,6 +16,9 @@
 #include "SysColors.h"
 #include "ControlsQt.h"
 
+// A modal loop of a form or of the application, under a name of the layer's own.
+struct TModalLoop : QEventLoop {};
+
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
@@ -268,7 +271,7 @@ int TCustomForm::ShowModal()
   SetMouseCapture(false);
   std::shared_ptr<bool> alive = FAlive;
   QWidget* w = WidgetOf(this);
-  QEventLoop loop;
+  TModalLoop loop;
   FModalLoop = &loop;
   FFormState << fsModal;
   FModalResult = mrNone;
@@ -276,7 +279,7 @@ int TCustomForm::ShowModal()
   Application->ModalLoopStarted(&loop);
   struct TEnd {
     TCustomForm* F;
-    QEventLoop* L;
+    TModalLoop* L;
     std::shared_ptr<bool> Alive;
     ~TEnd()
     {
@@ -515,7 +518,7 @@ void TApplication::Run()
 {
   if (!FMainForm) return;
   if (FShowMainForm && !FMainForm->Visible()) FMainForm->Show();
-  QEventLoop loop;
+  TModalLoop loop;
   ModalLoopStarted(&loop);
   while (!FTerminated) loop.exec();
   ModalLoopEnded(&loop);
@@ -531,12 +534,12 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
   FTerminated = true;
-  for (QEventLoop* l : FLoops) l->quit();
+  for (TModalLoop* l : FLoops) l->quit();
 }
 
-void TApplication::ModalLoopStarted(QEventLoop* loop) { FLoops.push_back(loop); }
+void TApplication::ModalLoopStarted(TModalLoop* loop) { FLoops.push_back(loop); }
 
-void TApplication::ModalLoopEnded(QEventLoop* loop) { FLoops.erase(std::remove(FLoops.begin(), FLoops.end(), loop), FLoops.end()); }
+void TApplication::ModalLoopEnded(TModalLoop* loop) { FLoops.erase(std::remove(FLoops.begin(), FLoops.end(), loop), FLoops.end()); }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -47,7 +47,7 @@
 #include "Controls.h"
 
 class TApplicationEvents;
-class QEventLoop;
+struct TModalLoop;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -165,7 +165,7 @@ private:
   bool FActive = false;
   bool FReleasing = false;
   bool FCreated = false;
-  QEventLoop* FModalLoop = nullptr;
+  TModalLoop* FModalLoop = nullptr;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
@@ -254,8 +254,8 @@ public:
   // Layer.
   void AddEvents(TApplicationEvents* events);
   void RemoveEvents(TApplicationEvents* events);
-  void ModalLoopStarted(QEventLoop* loop);
-  void ModalLoopEnded(QEventLoop* loop);
+  void ModalLoopStarted(TModalLoop* loop);
+  void ModalLoopEnded(TModalLoop* loop);
   void DoMinimize();
   void DoRestore();
   void DoActivate(bool active);
@@ -271,7 +271,7 @@ private:
   bool FMinimized = false;
   bool FActive = false;
   std::vector<TApplicationEvents*> FEvents;
-  std::vector<QEventLoop*> FLoops;
+  std::vector<TModalLoop*> FLoops;
   std::vector<TCustomForm*> FMinimizedForms;
 };
 

@@ -209,7 +209,7 @@ private:
 
 QImage* TBitmapDC::Target()
 {
-  QImage& img = Bitmap->Image();
+  QImage& img = BitmapImage(*Bitmap);
   return img.isNull() ? nullptr : &img;
 }
 
@@ -228,7 +228,7 @@ struct TOwnBitmapDC : TBitmapDC {
 
 }  // namespace
 
-TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}
+TBitmap::TBitmap() : FImage(std::make_unique<TBitmapPixels>()) {}
 
 TBitmap::~TBitmap()
 {
@@ -380,13 +380,10 @@ void TBitmap::SetTransparentMode(TTransparentMode mode)
   Changed();
 }
 
-QImage& TBitmap::Image() { return *FImage; }
-const QImage& TBitmap::Image() const { return *FImage; }
-
-void TBitmap::SetImage(const QImage& image)
+void TBitmapPixels::Set(TBitmap& bitmap, const QImage& image)
 {
-  *FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
-  Changed();
+  *bitmap.FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+  bitmap.Changed();
 }
 
 // ---- TPicture -------------------------------------------------------------------------------

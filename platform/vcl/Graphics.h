@@ -22,8 +22,8 @@
 struct HINSTANCE__;
 struct HDC__;
 struct HBRUSH__;
-class QImage;
-class QFont;
+struct TFontCache;     // the binding's font for a TFont (GraphicsQt.h)
+struct TBitmapPixels;  // the binding's pixels of a TBitmap (GraphicsQt.h)
 
 // 0x00BBGGRR, or a system colour reference (0x80000000 | index; SysColorNames.h).
 using TColor = std::int32_t;
@@ -108,10 +108,8 @@ public:
 
   void Assign(const TPersistent* source) override;
 
-  // The layer's toolkit font for these settings (colour aside).
-  const QFont& ToQFont() const;
-
 private:
+  friend struct TFontCache;
   void Change();
   AnsiString FName = "MS Sans Serif";
   int FHeight = -11;
@@ -119,8 +117,7 @@ private:
   TColor FColor = clWindowText;
   TFontCharset FCharset = DEFAULT_CHARSET;
   TFontPitch FPitch = fpDefault;
-  mutable std::unique_ptr<QFont> FQFont;
-  mutable int FQFontGeneration = -1;
+  mutable std::unique_ptr<TFontCache> FCache;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -243,13 +240,9 @@ public:
   TTransparentMode TransparentMode() const { return FTransparentMode; }
   void SetTransparentMode(TTransparentMode mode);
 
-  // The layer's own access to the pixels.
-  QImage& Image();
-  const QImage& Image() const;
-  void SetImage(const QImage& image);
-
 private:
-  std::unique_ptr<QImage> FImage;
+  friend struct TBitmapPixels;
+  std::unique_ptr<TBitmapPixels> FImage;
   TPixelFormat FPixelFormat = pfDevice;
   std::unique_ptr<TCanvas> FCanvas;
   std::unique_ptr<HDC__> FDC;

@@ -100,7 +100,7 @@ TFont::~TFont() = default;
 
 void TFont::Change()
 {
-  FQFont.reset();
+  FCache.reset();
   Changed();
 }
 
@@ -169,39 +169,36 @@ void TFont::Assign(const TPersistent* source)
   if (!same) Change();
 }
 
-const QFont& TFont::ToQFont() const
+const QFont& TFontCache::Of(const TFont& font)
 {
-  // The cache is rebuilt when fonts are added or removed, since the face may then stand for
-  // another family.
-  if (FQFont && FQFontGeneration == gFontGeneration) return *FQFont;
+  std::unique_ptr<TFontCache>& cache = font.FCache;
+  if (cache && cache->Generation == gFontGeneration) return cache->Font;
   QFont f;
-  f.setFamily(FontFamilyFor(FName));
+  f.setFamily(FontFamilyFor(font.FName));
   f.setKerning(false);
   f.setHintingPreference(QFont::PreferFullHinting);
-  f.setBold(FStyle.Contains(fsBold));
-  f.setItalic(FStyle.Contains(fsItalic));
-  f.setUnderline(FStyle.Contains(fsUnderline));
-  f.setStrikeOut(FStyle.Contains(fsStrikeOut));
-  if (FPitch == fpFixed) f.setFixedPitch(true);
+  f.setBold(font.FStyle.Contains(fsBold));
+  f.setItalic(font.FStyle.Contains(fsItalic));
+  f.setUnderline(font.FStyle.Contains(fsUnderline));
+  f.setStrikeOut(font.FStyle.Contains(fsStrikeOut));
+  if (font.FPitch == fpFixed) f.setFixedPitch(true);
   int px = 11;
-  if (FHeight < 0) {
-    px = -FHeight;
-  } else if (FHeight > 0) {
+  if (font.FHeight < 0) {
+    px = -font.FHeight;
+  } else if (font.FHeight > 0) {
     // A cell height: the em size is the part of the cell that the font's own ascent and
     // descent leave for the character.
     const TOs2 os2 = Os2Of(f);
     if (os2.Valid)
-      px = static_cast<int>(std::lround(static_cast<double>(FHeight) * os2.UnitsPerEm / (os2.WinAscent + os2.WinDescent)));
+      px = static_cast<int>(std::lround(static_cast<double>(font.FHeight) * os2.UnitsPerEm / (os2.WinAscent + os2.WinDescent)));
     else
-      px = FHeight;
+      px = font.FHeight;
   }
   f.setPixelSize(std::max(px, 1));
-  if (!FQFont)
-    FQFont = std::make_unique<QFont>(f);
-  else
-    *FQFont = f;
-  FQFontGeneration = gFontGeneration;
-  return *FQFont;
+  if (!cache) cache = std::make_unique<TFontCache>();
+  cache->Font = f;
+  cache->Generation = gFontGeneration;
+  return cache->Font;
 }
 
 void TPen::SetColor(TColor color)
@@ -272,7 +269,7 @@ void TBrush::SetStyle(TBrushStyle style)
 void TBrush::SetBitmap(TBitmap* bitmap)
 {
   FBitmap = bitmap;
-  FData->Pattern = (bitmap && !bitmap->Empty()) ? bitmap->Image() : QImage();
+  FData->Pattern = (bitmap && !bitmap->Empty()) ? BitmapImage(*bitmap) : QImage();
   Changed();
 }
 
@@ -909,7 +906,7 @@ HDC__* TCanvas::RequireDC()
   if (!FHandle) CreateHandle();
   if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
   HDC__* dc = FHandle;
-  dc->Font = FFont->ToQFont();
+  dc->Font = ToQFont(*FFont);
   dc->TextColor = FFont->Color();
   dc->Pen = TPenState{FPen->Color(), FPen->Width(), FPen->Style()};
   dc->Brush = *FBrush->Handle();
@@ -988,8 +985,8 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
   gdi::TextRect(RequireDC(), rect, x, y, text, FBrush->Style() != bsClear);
 }
 
-int TCanvas::TextWidth(const AnsiString& text) { return TextAdvance(FFont->ToQFont(), ToQString(text)); }
-int TCanvas::TextHeight(const AnsiString& text) { return WinMetrics(FFont->ToQFont()).Height(); }
+int TCanvas::TextWidth(const AnsiString& text) { return TextAdvance(ToQFont(*FFont), ToQString(text)); }
+int TCanvas::TextHeight(const AnsiString& text) { return WinMetrics(ToQFont(*FFont)).Height(); }
 TSize TCanvas::TextExtent(const AnsiString& text) { return TSize{TextWidth(text), TextHeight(text)}; }
 
 TColor TCanvas::Pixels(int x, int y) { return gdi::GetPixel(RequireDC(), x, y); }

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "Classes.h"
+#include "GraphicsQt.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) const { FBitmap->Draw(
 void TJPEGImage::LoadFromData(const void* data, std::size_t size)
 {
   const QImage img = DecodeJpeg(QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
-  FBitmap->SetImage(img);
+  SetBitmapImage(*FBitmap, img);
   FBitmap->SetPixelFormat(pf24bit);
   Changed();
 }

@@ -858,7 +858,7 @@ bool TCustomEdit::IsMultiLine() const { return FEngine && FEngine->MultiLine(); 
 void TCustomEdit::ApplyFont()
 {
   QWidget* w = FEngine->Widget();
-  w->setFont(Font()->ToQFont());
+  w->setFont(ToQFont(*Font()));
 }
 
 void TCustomEdit::ApplyLook()

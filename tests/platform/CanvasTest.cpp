@@ -6,6 +6,7 @@
 
 #include "FilePaths.h"
 #include "Graphics.h"
+#include "GraphicsQt.h"
 #include "MediaFixture.h"
 #include "TestUtil.h"
 #include "Windows.h"
@@ -124,11 +125,11 @@ TEST_F(Canvas, FontHeightsAndSizes)
   EXPECT_EQ(f.Height(), -13);
   f.SetName("DejaVu Sans");
   f.SetHeight(-20);
-  EXPECT_EQ(f.ToQFont().pixelSize(), 20);
-  EXPECT_FALSE(f.ToQFont().kerning());
+  EXPECT_EQ(ToQFont(f).pixelSize(), 20);
+  EXPECT_FALSE(ToQFont(f).kerning());
   f.SetStyle(TFontStyles{fsBold, fsUnderline});
-  EXPECT_TRUE(f.ToQFont().bold());
-  EXPECT_TRUE(f.ToQFont().underline());
+  EXPECT_TRUE(ToQFont(f).bold());
+  EXPECT_TRUE(ToQFont(f).underline());
   int changes = 0;
   f.OnChange = [&](TObject*) { ++changes; };
   f.SetColor(clRed);
@@ -138,7 +139,7 @@ TEST_F(Canvas, FontHeightsAndSizes)
   // A positive height is the cell: the text is that high as the canvas measures it.
   C->Font()->SetHeight(24);
   EXPECT_NEAR(C->TextHeight("x"), 24, 1);
-  EXPECT_LT(C->Font()->ToQFont().pixelSize(), 24);
+  EXPECT_LT(ToQFont(*C->Font()).pixelSize(), 24);
 }
 
 TEST_F(Canvas, StretchDrawScalesSmoothlyAndDrawLeavesOutTheTransparentColour)

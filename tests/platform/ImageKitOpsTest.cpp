@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "GraphicsQt.h"
 #include "ImageKit.h"
 #include "WinMisc.h"
 
@@ -19,7 +20,7 @@ void TwoColours(TBitmap& b, int w, int h)
   p.fillRect(0, 0, w / 2, h, QColor(255, 0, 0));
   p.fillRect(w / 2, 0, w - w / 2, h, QColor(0, 0, 255));
   p.end();
-  b.SetImage(img);
+  SetBitmapImage(b, img);
 }
 
 // Every message the kit reports while a test runs.
@@ -77,7 +78,7 @@ TEST_F(ImageKitOps, TopAndBottomSurviveTheRoundTrip)
   img.fill(QColor(0, 255, 0));
   img.setPixelColor(0, 0, QColor(10, 20, 30));
   TBitmap b;
-  b.SetImage(img);
+  SetBitmapImage(b, img);
   HGLOBAL dib = BitmapToDIB(&b);
   TBitmap back;
   DIBToBitmap(dib, &back);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QTimer>
 
+#include "GraphicsQt.h"
 #include "StdCtrls.h"
 #include "StdCtrlsFixture.h"
 
@@ -141,7 +142,7 @@ TEST_F(StdCtrlsTest, TransparentLabelDrawsOnlyItsCaptionEvenOnAnotherCanvas)
   bmp.Canvas()->FillRect(TRect(0, 0, 40, 20));
   clear->PaintOn(bmp.Canvas());
   EXPECT_EQ(bmp.GetPixel(35, 15), clLime);
-  const QRect ink = InkBox(bmp.Image());
+  const QRect ink = InkBox(BitmapImage(bmp));
   EXPECT_FALSE(ink.isEmpty());
   EXPECT_LE(ink.left(), 2);
 }

@@ -23,6 +23,32 @@ inline QColor ToQColor(TColor color) { return QColor::fromRgb(ToQRgb(color)); }
 TColor FromQRgb(QRgb rgb);
 QString ToQString(const AnsiString& text);
 
+// The toolkit's font for a TFont's settings (colour aside). It is made when first asked for
+// and again after the settings changed or fonts were added or removed, since a face may then
+// stand for another family.
+struct TFontCache {
+  QFont Font;
+  int Generation = -1;
+  static const QFont& Of(const TFont& font);
+};
+inline const QFont& ToQFont(const TFont& font) { return TFontCache::Of(font); }
+
+// The pixels of a bitmap: an image of the toolkit (RGB32, or null when empty).
+struct TBitmapPixels : QImage {
+  TBitmapPixels() = default;
+  TBitmapPixels& operator=(const QImage& image)
+  {
+    QImage::operator=(image);
+    return *this;
+  }
+  static TBitmapPixels& Of(const TBitmap& bitmap) { return *bitmap.FImage; }
+  static void Set(TBitmap& bitmap, const QImage& image);
+};
+inline QImage& BitmapImage(TBitmap& bitmap) { return TBitmapPixels::Of(bitmap); }
+inline const QImage& BitmapImage(const TBitmap& bitmap) { return TBitmapPixels::Of(bitmap); }
+// Gives the bitmap these pixels (converted to RGB32) and tells its watchers.
+inline void SetBitmapImage(TBitmap& bitmap, const QImage& image) { TBitmapPixels::Set(bitmap, image); }
+
 struct HBRUSH__ {
   TColor Color = clWhite;
   TBrushStyle Style = bsSolid;
