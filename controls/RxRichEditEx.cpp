@@ -177,18 +177,23 @@ int TRichEditEx::VisibleLineCount()
   return last - first + 1;
 }
 
+void ApplyProblemTextFormat(TRxCustomRichEdit* Edit, Byte Level)
+{
+  Edit->SelectAll();
+  Edit->SelAttributes()->SetName("Comic Sans MS");
+  Edit->SelAttributes()->SetSize(FontSizes[std::clamp<int>(Level, 1, 5)]);
+  Edit->Paragraph()->SetAlignment(paJustify);
+  Edit->Paragraph()->SetFirstIndent(25);
+  Edit->Paragraph()->SetLeftIndent(-23);
+  Edit->Paragraph()->SetRightIndent(2);
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(0);
+}
+
 void TRichEditEx::Change()
 {
   ScrollTo(0);
-  SelectAll();
-  SelAttributes()->SetName("Comic Sans MS");
-  SelAttributes()->SetSize(FontSizes[FFontLevel]);
-  Paragraph()->SetAlignment(paJustify);
-  Paragraph()->SetFirstIndent(25);
-  Paragraph()->SetLeftIndent(-23);
-  Paragraph()->SetRightIndent(2);
-  SetSelStart(0);
-  SetSelLength(0);
+  ApplyProblemTextFormat(this, FFontLevel);
 
   int n = TextLineCount();
   int v = VisibleLineCount();

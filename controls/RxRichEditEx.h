@@ -19,6 +19,12 @@
 // The font size in points of each zoom level 1..5 (entry 0 is not a level).
 inline constexpr Byte FontSizes[6] = {0, 7, 8, 10, 11, 13};
 
+// The problem text format at a zoom level 1..5: the whole text in "Comic Sans MS" at
+// FontSizes[Level] points, justified, the first line of each paragraph 25 points in, the
+// others 2 points, 2 points kept from the right edge; the selection ends collapsed at the
+// start. The text view and the solution viewer format their text with it.
+void ApplyProblemTextFormat(TRxCustomRichEdit* Edit, Byte Level);
+
 class TRichEditEx : public TRxCustomRichEdit {
 public:
   // The owner becomes the companions' parent: it must be a windowed control (EInvalidCast

@@ -82,10 +82,19 @@ bool Queue(SDL_AudioDeviceID dev, const unsigned char* image, size_t size)
   return ok;
 }
 
+std::function<void(const void*)>& Observer()
+{
+  static std::function<void(const void*)> observer;
+  return observer;
+}
+
 }  // namespace
+
+void SetSoundObserver(std::function<void(const void* sound)> observer) { Observer() = std::move(observer); }
 
 BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags)
 {
+  if (Observer()) Observer()(sound);
   SDL_AudioDeviceID dev = OpenDevice();
   // Whatever comes next, the sound that plays now stops.
   if (dev) SDL_ClearQueuedAudio(dev);

@@ -1,0 +1,53 @@
+#include "DialogsTestUtil.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <functional>
+
+#include "Catalogue.h"
+#include "Controls.h"
+#include "GameFixture.h"
+#include "MyGameClasses.h"
+#include "VclHooks.h"
+
+void TurnWheel(TControl* over, int notches)
+{
+  QWidget* w = ControlWidget(over);
+  const QPointF local = QRectF(w->rect()).center();
+  const QPointF global = w->mapToGlobal(local);
+  for (int i = 0; i < std::abs(notches); ++i) {
+    QWheelEvent e(local, global, QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+  }
+}
+
+namespace {
+
+std::unique_ptr<TProblem> FindSample(const std::function<bool(const TProblem&)>& wanted)
+{
+  TList* catalogue = new TList;
+  LoadCatalogue(catalogue, GameDir());
+  std::unique_ptr<TProblem> found;
+  for (int i = 0; i < catalogue->Count() && !found; ++i) {
+    auto copy = std::make_unique<TProblem>(static_cast<TProblem*>(catalogue->Get(i)));
+    copy->LoadData();
+    if (wanted(*copy)) found = std::move(copy);
+  }
+  FreeCatalogue(catalogue);
+  return found;
+}
+
+}  // namespace
+
+std::unique_ptr<TProblem> SampleProblem(int id)
+{
+  return FindSample([id](const TProblem& p) { return p.FId == id; });
+}
+
+std::unique_ptr<TProblem> SampleProblemOfKind(int kind)
+{
+  return FindSample([kind](const TProblem& p) { return p.FAnswerKind == kind; });
+}
