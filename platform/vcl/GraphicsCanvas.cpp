@@ -6,6 +6,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -646,24 +647,64 @@ void RoundRect(HDC__* dc, const TRect& r, int rx, int ry)
   dp.Touch(ToQRect(r));
 }
 
+namespace {
+
+// The smallest integer not below num / den, for den > 0.
+std::int64_t CeilDiv(std::int64_t num, std::int64_t den) { return num >= 0 ? (num + den - 1) / den : -(-num / den); }
+
+// Fills a polygon's inside with the brush as a device context does: a pixel is inside when
+// its centre (the point x, y itself) lies inside by the alternate rule, or on a left or top
+// edge; a pixel on a right or bottom edge is not, so polygons that share an edge paint it
+// once. The toolkit's own fill samples at x + 0.5, y + 0.5 and leaves other pixels out.
+void FillPolygon(QPainter& p, std::span<const TPoint> pts, const QBrush& brush)
+{
+  const std::size_t n = pts.size();
+  int top = pts[0].y, bottom = pts[0].y;
+  for (const TPoint& q : pts) {
+    top = std::min(top, q.y);
+    bottom = std::max(bottom, q.y);
+  }
+  // Rows outside the clip would paint nothing; a huge polygon costs only the rows shown.
+  const QRect clip = p.clipBoundingRect().toAlignedRect();
+  if (!clip.isEmpty()) {
+    top = std::max(top, clip.top());
+    bottom = std::min(bottom, clip.bottom() + 1);
+  }
+  std::vector<std::int64_t> xs;  // each crossing's first pixel at or right of it
+  for (int y = top; y < bottom; ++y) {
+    xs.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const TPoint& a = pts[i];
+      const TPoint& b = pts[(i + 1) % n];
+      if (a.y == b.y) continue;
+      // Each edge counts from its upper end down to, not including, its lower end.
+      const TPoint& hi = a.y < b.y ? a : b;
+      const TPoint& lo = a.y < b.y ? b : a;
+      if (y < hi.y || y >= lo.y) continue;
+      const std::int64_t num = static_cast<std::int64_t>(y - hi.y) * (lo.x - hi.x);
+      xs.push_back(hi.x + CeilDiv(num, lo.y - hi.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      const std::int64_t x0 = std::max<std::int64_t>(xs[k], INT_MIN / 2);
+      const std::int64_t x1 = std::min<std::int64_t>(xs[k + 1], INT_MAX / 2);  // first pixel past the span
+      if (x1 > x0) p.fillRect(QRect(static_cast<int>(x0), y, static_cast<int>(x1 - x0), 1), brush);
+    }
+  }
+}
+
+}  // namespace
+
 void Polygon(HDC__* dc, std::span<const TPoint> points)
 {
   if (points.size() < 2) return;
   TDCPainter dp(dc);
   if (!dp.Active()) return;
-  QPolygon poly;
   QRect touched;
-  for (const TPoint& p : points) {
-    poly << QPoint(p.x, p.y);
-    touched = touched.united(QRect(p.x, p.y, 1, 1));
-  }
+  for (const TPoint& p : points) touched = touched.united(QRect(p.x, p.y, 1, 1));
   const int w = std::max(dc->Pen.Width, 1);
   dp.Touch(touched.adjusted(-w, -w, w, w));
-  if (!IsClear(dc->Brush)) {
-    dp.P().setPen(Qt::NoPen);
-    dp.P().setBrush(ToQBrush(dc->Brush));
-    dp.P().drawPolygon(poly, Qt::OddEvenFill);
-  }
+  if (!IsClear(dc->Brush)) FillPolygon(dp.P(), points, ToQBrush(dc->Brush));
   // The outline goes all round, back to the first point.
   std::vector<TPoint> closed(points.begin(), points.end());
   closed.push_back(points.front());
