@@ -12,6 +12,9 @@
 
 #include "FilePaths.h"
 #include "Catalogue.h"
+#include "DeviceContext.h"
+#include "Windows.h"
+#include "Graphics.h"
 #include "MyGameClasses.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +159,37 @@ TEST(ContentThroughTheModel, EveryProblemLoadsAndJudgesItsOwnAnswer)
   EXPECT_GE(byDifficulty[dfMedium], 24);
   EXPECT_GE(byDifficulty[dfHard], 17);
   EXPECT_EQ(byKind.size(), 5u) << "every answer kind is used";
+}
+
+// The answer dialog shows the question in a label 318 pixels wide that wraps the line and
+// grows to at most 84 pixels, in the game font at 16 pixels: a question that needs more is cut
+// off, and with it the form the reply must take.
+TEST(ContentThroughTheModel, EveryQuestionFitsTheAnswerDialog)
+{
+  constexpr int kWidth = 318, kMaxHeight = 84;
+  const AnsiString dir = PathToAnsi(GameDir());
+  ASSERT_NE(AddFontResourceA(PathToAnsi(GameDir() / "Fonts" / "comic.ttf").c_str()), 0);
+  TBitmap scratch;
+  scratch.SetSize(1, 1);
+  TCanvas* canvas = scratch.Canvas();
+  canvas->Font()->SetName("Comic Sans MS");
+  canvas->Font()->SetHeight(-16);
+  TList* catalogue = new TList;
+  LoadCatalogue(catalogue, dir);
+  ASSERT_GE(catalogue->Count(), 1);
+  for (int i = 0; i < catalogue->Count(); ++i) {
+    TProblem& problem = *static_cast<TProblem*>(catalogue->Get(i));
+    SCOPED_TRACE("problem " + std::to_string(problem.FId));
+    problem.LoadData();
+    const AnsiString question = problem.FQuestions->Get(0);
+    TRect r(0, 0, kWidth, 0);
+    DrawTextA(canvas->Handle(), question.c_str(), static_cast<int>(question.size()), &r,
+              DT_EXPANDTABS | DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
+    EXPECT_LE(r.Bottom, kMaxHeight) << "the question takes " << r.Bottom << " px";
+    EXPECT_LE(r.Right, kWidth + 1) << "a word of the question is " << r.Right << " px wide";
+  }
+  FreeCatalogue(catalogue);
+  RemoveFontResourceA(PathToAnsi(GameDir() / "Fonts" / "comic.ttf").c_str());
 }
 
 TEST(ContentThroughTheModel, MediaModuleHasEveryResourceTheGameAsksFor)
