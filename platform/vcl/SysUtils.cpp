@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FilePaths.h"
+#include "VclHooks.h"
 
 namespace fs = std::filesystem;
 
@@ -288,9 +289,23 @@ void SetCommandLine(int argc, char** argv)
   Args().assign(argv, argv + argc);
 }
 
+namespace {
+
+// Set by tests and tools that run the game's code from another program's file.
+AnsiString& ProgramFileName()
+{
+  static AnsiString name;
+  return name;
+}
+
+}  // namespace
+
+void SetProgramFileName(const std::string& fileName) { ProgramFileName() = fileName; }
+
 AnsiString ParamStr(int index)
 {
   if (index == 0) {
+    if (!ProgramFileName().empty()) return ProgramFileName();
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) return PathToAnsi(exe);

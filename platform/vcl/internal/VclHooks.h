@@ -16,6 +16,11 @@ QWindow* ControlWindow(TControl* control);
 // control shows (name + ".png"); otherwise does nothing.
 void SaveControlShot(TControl* control, const std::string& name);
 
+// Makes ParamStr(0) (and with it Application->ExeName and the program's folder) answer this
+// file name instead of the running program's; an empty name undoes it. For tests that run the
+// game's windows from the test program.
+void SetProgramFileName(const std::string& fileName);
+
 // Makes the application object as new: not terminated, no main form (for tests that run the
 // application's loop).
 void RestartApplication();
