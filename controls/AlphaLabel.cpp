@@ -26,25 +26,12 @@ TAlphaLabel::TAlphaLabel(TComponent* AOwner) : TCustomLabel(AOwner)
   FFadeTimer = new TTimer(this);
   FFadeTimer->SetEnabled(false);
   FFadeTimer->SetInterval(10);
-  FTextBitmap = std::make_unique<TBitmap>();
-  FTextBitmap->SetPixelFormat(pf24bit);
-  FTextBitmap->SetSize(100, 100);
-  FBackBitmap = std::make_unique<TBitmap>();
-  FBackBitmap->SetPixelFormat(pf24bit);
-  FBackBitmap->SetSize(100, 100);
-  FAlpha = 255;
-  FMaxAlpha = 255;
-  FMinAlpha = 0;
+  for (TBitmap* b : {FTextBitmap.get(), FBackBitmap.get()}) {
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(100, 100);
+  }
   SetShowTime(1000);
   SetTransparent(true);
-  FFirstPaint = true;
-}
-
-TAlphaLabel::~TAlphaLabel()
-{
-  FBackBitmap.reset();
-  FTextBitmap.reset();
-  FreeAndNil(FFadeTimer);
 }
 
 void TAlphaLabel::Loaded()
@@ -168,6 +155,10 @@ void TAlphaLabel::WMPaint(TMessage& Message)
     ReleaseDC(wnd, dc);
     FFirstPaint = false;
   }
+  // The caption goes onto the background it is blended with, so that the smoothed edges of
+  // its letters mix with that background: over white they would leave a light halo round
+  // every letter, and over the last blended picture they would darken paint by paint.
+  FTextBitmap->Canvas()->Draw(0, 0, FBackBitmap.get());
   auto show = [this] {
     Blend(FBackBitmap.get(), FTextBitmap.get(), FAlpha);
     HWND wnd = Parent()->Handle();

@@ -20,7 +20,6 @@
 class TAlphaLabel : public TCustomLabel {
 public:
   explicit TAlphaLabel(TComponent* AOwner);
-  ~TAlphaLabel() override;
 
   void Loaded() override;
   void Dispatch(TMessage& message) override;
@@ -54,8 +53,8 @@ public:
   TTimer* FadeTimer() const { return FFadeTimer; }
 
 protected:
-  // Paints the caption into the text bitmap, blends it over the background and copies the
-  // result onto the parent at the design position.
+  // Paints the caption over a copy of the background in the text bitmap, blends it over the
+  // background and copies the result onto the parent at the design position.
   void WMPaint(TMessage& Message);
 
 private:
@@ -63,8 +62,8 @@ private:
   Byte FAlpha = 255;
   Byte FMaxAlpha = 255;
   Byte FMinAlpha = 0;
-  std::unique_ptr<TBitmap> FTextBitmap;
-  std::unique_ptr<TBitmap> FBackBitmap;
+  std::unique_ptr<TBitmap> FTextBitmap = std::make_unique<TBitmap>();
+  std::unique_ptr<TBitmap> FBackBitmap = std::make_unique<TBitmap>();
   TTimer* FFadeTimer = nullptr;
   Word FShowTime = 0;
   Byte FFadeStep = 0;

@@ -22,9 +22,6 @@ constexpr UINT RepeatInterval = 100;
 constexpr Byte WheelNotchDown = 0x88;
 constexpr Byte WheelNotchUp = 0x78;
 
-void* AsItem(TProblem* problem) { return static_cast<TObject*>(problem); }
-TProblem* AsProblem(void* item) { return static_cast<TProblem*>(static_cast<TObject*>(item)); }
-
 }  // namespace
 
 int WheelScrollStep(UINT lines, int visibleRows)
@@ -38,10 +35,7 @@ int WheelScrollStep(UINT lines, int visibleRows)
 
 TFlatListBoxEx::TFlatListBoxEx(TComponent* AOwner) : TCustomControl(AOwner)
 {
-  FOwnedProblems = std::make_unique<TList>();
-  FCurrentProblem = nullptr;
-  OnDblClick = nullptr;
-  OnChangeItem = nullptr;
+  // The fields start at the defaults their declarations give.
   if (!ScrollTimer) {
     ScrollTimer = new TTimer(nullptr);
     ScrollTimer->SetEnabled(false);
@@ -51,42 +45,25 @@ TFlatListBoxEx::TFlatListBoxEx(TComponent* AOwner) : TCustomControl(AOwner)
   // The whole client area is painted in one copy: nothing to erase first.
   SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
   SetBounds(Left(), Top(), 137, 99);
-  FItems = std::make_unique<TStringList>();
   FItems->OnChange = [this](TObject* sender) { ItemsChange(sender); };
-  FItemRects.clear();
-  FItemHeight = 17;
-  FScrollBars = false;
-  FTopIndex = 0;
-  FColorArrow = 0;
-  FColorBorder = 8623776;
-  FColorItemsRect = 16777215;
-  FColorItemsSelect = 10280695;
   SetParentColor(true);
   SetParentFont(true);
   SetEnabled(true);
   SetVisible(true);
-  FUseAdvColors = false;
-  FAdvColorBorder = 40;
-  FSorted = false;
   FWheelMessage = RegisterWindowMessageA("MSWHEEL_ROLLMSG");
-  FSelection.reset();
 }
 
 TFlatListBoxEx::~TFlatListBoxEx()
 {
   ClearProblems();
-  FOwnedProblems.reset();
   if (TimerClient == this) {
     ScrollTimer->SetEnabled(false);
     ScrollTimer->OnTimer = nullptr;
     TimerClient = nullptr;
   }
   if (--BoxCount == 0) FreeAndNil(ScrollTimer);
+  // The rows go with the box; their list must not call back a box half destroyed.
   FItems->OnChange = nullptr;
-  FItems.reset();
-  FItemRects.clear();
-  for (auto& mark : FDifficultyMarks) mark.reset();
-  for (auto& mark : FStateMarks) mark.reset();
 }
 
 void TFlatListBoxEx::Loaded()
@@ -122,7 +99,7 @@ void TFlatListBoxEx::AddProblem(TProblem* Problem, PProblemState State)
   } else {
     copy = new TProblem(Problem);
   }
-  FOwnedProblems->Add(AsItem(copy));
+  FOwnedProblems->Add(copy);
   FItems->AddObject(Problem->FName, copy);
 }
 
@@ -130,7 +107,7 @@ void TFlatListBoxEx::ClearProblems()
 {
   if (FOwnedProblems->Count() == 0) return;
   FItems->Clear();
-  for (int i = 0; i < FOwnedProblems->Count(); ++i) delete AsProblem(FOwnedProblems->Get(i));
+  for (int i = 0; i < FOwnedProblems->Count(); ++i) delete FOwnedProblems->At<TProblem>(i);
   FOwnedProblems->Clear();
   FCurrentProblem = nullptr;
 }
@@ -445,6 +422,10 @@ void TFlatListBoxEx::ScrollTimerTick(TObject*)
 
 namespace {
 
+// An arrow that cannot scroll: grey over a white copy (0xBBGGRR).
+constexpr TColor ArrowEmbossLight = 0xFFFFFF;
+constexpr TColor ArrowEmbossShade = 0x808080;
+
 void Frame(TCanvas* canvas, const TRect& rect, TColor color)
 {
   canvas->Brush()->SetColor(color);
@@ -482,8 +463,8 @@ void Arrow(TCanvas* canvas, const TPoint (&points)[3], bool active, TColor arrow
   }
   const TPoint shifted[3] = {TPoint(points[0].x + 1, points[0].y + 1), TPoint(points[1].x + 1, points[1].y + 1),
                              TPoint(points[2].x + 1, points[2].y + 1)};
-  Triangle(canvas, shifted, 0xFFFFFF);
-  Triangle(canvas, points, 0x808080);
+  Triangle(canvas, shifted, ArrowEmbossLight);
+  Triangle(canvas, points, ArrowEmbossShade);
 }
 
 }  // namespace

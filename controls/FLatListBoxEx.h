@@ -17,6 +17,17 @@
 #include "FlatUtilitys.h"
 #include "MyGameClasses.h"
 
+// The colours of a new box (0xBBGGRR); the form description sets its own.
+inline constexpr TColor ListColorArrow = 0x000000;
+inline constexpr TColor ListColorBorder = 0x8396A0;
+inline constexpr TColor ListColorItemsRect = 0xFFFFFF;
+inline constexpr TColor ListColorItemsSelect = 0x9CDEF7;
+inline constexpr TColor ListColorText = 0x000000;
+inline constexpr TColor ListColorDecidedText = 0x000000;
+inline constexpr TColor ListColorEasy = 0x00FF00;
+inline constexpr TColor ListColorMedium = 0x00FFFF;
+inline constexpr TColor ListColorHard = 0x0000FF;
+
 class TFlatListBoxEx : public TCustomControl {
 public:
   explicit TFlatListBoxEx(TComponent* AOwner);
@@ -126,23 +137,23 @@ private:
   int FTopIndex = 0;
   int FVisibleRows = 0;
   bool FSorted = false;
-  std::unique_ptr<TStringList> FItems;
+  std::unique_ptr<TStringList> FItems = std::make_unique<TStringList>();
   std::vector<TRect> FItemRects;
   int FItemHeight = 17;
   std::bitset<256> FSelection;
   bool FScrollBars = false;
   bool FUseAdvColors = false;
   TAdvColors FAdvColorBorder = 40;
-  TColor FColorArrow = 0;
-  TColor FColorBorder = 8623776;
-  TColor FColorItemsRect = 16777215;
-  TColor FColorItemsSelect = 10280695;
-  TColor FColorText = 0;
-  TColor FColorDecidedText = 0;
-  TColor FColorEasy = 65280;
-  TColor FColorMedium = 65535;
-  TColor FColorHard = 255;
-  std::unique_ptr<TList> FOwnedProblems;
+  TColor FColorArrow = ListColorArrow;
+  TColor FColorBorder = ListColorBorder;
+  TColor FColorItemsRect = ListColorItemsRect;
+  TColor FColorItemsSelect = ListColorItemsSelect;
+  TColor FColorText = ListColorText;
+  TColor FColorDecidedText = ListColorDecidedText;
+  TColor FColorEasy = ListColorEasy;
+  TColor FColorMedium = ListColorMedium;
+  TColor FColorHard = ListColorHard;
+  std::unique_ptr<TList> FOwnedProblems = std::make_unique<TList>();
   TProblem* FCurrentProblem = nullptr;
   bool FGameMode = false;
 };

@@ -40,20 +40,6 @@ int PercentOf(int Value, int Percent)
 
 // ---- TStateStyleProperty ---------------------------------------------------------------------
 
-TStateStyleProperty::TStateStyleProperty()
-    : FPatternCold(std::make_unique<TBitmap>()),
-      FPatternHot(std::make_unique<TBitmap>()),
-      FPatternDown(std::make_unique<TBitmap>())
-{
-}
-
-TStateStyleProperty::~TStateStyleProperty()
-{
-  FPatternCold.reset();
-  FPatternHot.reset();
-  FPatternDown.reset();
-}
-
 void TStateStyleProperty::SetColor(TColor& field, TColor value)
 {
   if (value == field) return;
@@ -98,16 +84,8 @@ void TStateStyleProperty::Changed()
 
 TStyleProperty::TStyleProperty(TFatScrollBar* AOwner) : FOwner(AOwner)
 {
-  FBorder = new TStateStyleProperty();
-  FFill = new TStateStyleProperty();
   FBorder->OnChange = [this](TObject* Sender) { StateChanged(Sender); };
   FFill->OnChange = [this](TObject* Sender) { StateChanged(Sender); };
-}
-
-TStyleProperty::~TStyleProperty()
-{
-  delete FBorder;
-  delete FFill;
 }
 
 void TStyleProperty::StateChanged(TObject*) { Changed(); }
@@ -141,30 +119,19 @@ void SetStyleColours(TStyleProperty* style, const TStyleColours& c)
 
 TFatScrollBar::TFatScrollBar(TComponent* AOwner) : TGraphicControl(AOwner)
 {
-  FBuffer = new TBitmap();
-  FLargeChange = 5;
-  FSmallChange = 1;
-  FMin = 0;
-  FMax = 100;
-  FPosition = 0;
-
   FTimer = new TTimer(this);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(50);
   FTimer->OnTimer = [this](TObject* Sender) { TimerTick(Sender); };
 
-  FStyleArrow = new TStyleProperty(this);
   FStyleArrow->OnChange = [this](TObject* Sender) { StyleArrowChanged(Sender); };
-  SetStyleColours(FStyleArrow, {{clWindowText, clWindow, clWindow}, {clWindowText, clWindow, clWindow}});
-  FStyleArrowButton = new TStyleProperty(this);
+  SetStyleColours(FStyleArrow.get(), {{clWindowText, clWindow, clWindow}, {clWindowText, clWindow, clWindow}});
   FStyleArrowButton->OnChange = [this](TObject* Sender) { StyleArrowButtonChanged(Sender); };
-  SetStyleColours(FStyleArrowButton, {{clBtnShadow, clBtnShadow, clWindow}, {clBtnFace, clBtnShadow, clWindowText}});
-  FStyleTrack = new TStyleProperty(this);
+  SetStyleColours(FStyleArrowButton.get(), {{clBtnShadow, clBtnShadow, clWindow}, {clBtnFace, clBtnShadow, clWindowText}});
   FStyleTrack->OnChange = [this](TObject* Sender) { StyleTrackChanged(Sender); };
-  SetStyleColours(FStyleTrack, {{clBtnShadow, clBtnShadow, clWindow}, {clWindow, clBtnShadow, clWindowText}});
-  FStyleScroller = new TStyleProperty(this);
+  SetStyleColours(FStyleTrack.get(), {{clBtnShadow, clBtnShadow, clWindow}, {clWindow, clBtnShadow, clWindowText}});
   FStyleScroller->OnChange = [this](TObject* Sender) { StyleScrollerChanged(Sender); };
-  SetStyleColours(FStyleScroller, {{clBtnShadow, clBtnShadow, clWindow}, {clBtnFace, clBtnShadow, clWindowText}});
+  SetStyleColours(FStyleScroller.get(), {{clBtnShadow, clBtnShadow, clWindow}, {clBtnFace, clBtnShadow, clWindowText}});
 
   SetWidth(150);
   SetArrowWidth(18);
@@ -174,23 +141,12 @@ TFatScrollBar::TFatScrollBar(TComponent* AOwner) : TGraphicControl(AOwner)
   // The height was set before the scroller had its length: place it again, so that a bar
   // shown as created has its scroller.
   UpdateScroller();
-  FPressedPart = spNone;
 }
 
 TFatScrollBar::~TFatScrollBar()
 {
-  delete FTimer;
-  FTimer = nullptr;
-  delete FStyleArrow;
-  FStyleArrow = nullptr;
-  delete FStyleArrowButton;
-  FStyleArrowButton = nullptr;
-  delete FStyleTrack;
-  FStyleTrack = nullptr;
-  delete FStyleScroller;
-  FStyleScroller = nullptr;
-  delete FBuffer;
-  FBuffer = nullptr;
+  // The timer goes first, before anything its handler reads.
+  FreeAndNil(FTimer);
 }
 
 // ---- Properties ------------------------------------------------------------------------------
@@ -399,7 +355,7 @@ void TFatScrollBar::PaintPart(TScrollPart part)
   if (R.Right <= R.Left || R.Bottom <= R.Top) return;
   const TPartState s = FPartStates[part];
   const bool arrow = part == spBackArrow || part == spForwardArrow;
-  const TStyleProperty* body = arrow ? FStyleArrowButton : part == spScroller ? FStyleScroller : FStyleTrack;
+  const TStyleProperty* body = arrow ? StyleArrowButton() : part == spScroller ? StyleScroller() : StyleTrack();
 
   TStateStyle border, fill;
   GetStateStyle(body, s, border, fill);
@@ -410,7 +366,7 @@ void TFatScrollBar::PaintPart(TScrollPart part)
   c->FrameRect(R);
   if (arrow) {
     TStateStyle arrowBorder, arrowFill;
-    GetStateStyle(FStyleArrow, s, arrowBorder, arrowFill);
+    GetStateStyle(StyleArrow(), s, arrowBorder, arrowFill);
     ApplyBrush(c->Brush(), arrowFill.Pattern, arrowFill.Color, arrowFill.Style);
     c->Pen()->SetStyle(psSolid);
     c->Pen()->SetWidth(1);

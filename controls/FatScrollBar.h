@@ -26,8 +26,7 @@ enum TScrollBarKind : Byte { sbHorizontal = 0, sbVertical = 1 };
 // colour and brush style of its state. Every effective change is reported through OnChange.
 class TStateStyleProperty : public TPersistent {
 public:
-  TStateStyleProperty();
-  ~TStateStyleProperty() override;
+  TStateStyleProperty() = default;
   TStateStyleProperty(const TStateStyleProperty&) = delete;
   TStateStyleProperty& operator=(const TStateStyleProperty&) = delete;
 
@@ -70,9 +69,9 @@ private:
   TBrushStyle FStyleCold = bsSolid;
   TBrushStyle FStyleHot = bsSolid;
   TBrushStyle FStyleDown = bsSolid;
-  std::unique_ptr<TBitmap> FPatternCold;
-  std::unique_ptr<TBitmap> FPatternHot;
-  std::unique_ptr<TBitmap> FPatternDown;
+  std::unique_ptr<TBitmap> FPatternCold = std::make_unique<TBitmap>();
+  std::unique_ptr<TBitmap> FPatternHot = std::make_unique<TBitmap>();
+  std::unique_ptr<TBitmap> FPatternDown = std::make_unique<TBitmap>();
 };
 
 // The look of one kind of part: its Border and its Fill. The two objects live exactly as
@@ -81,15 +80,14 @@ private:
 class TStyleProperty : public TPersistent {
 public:
   explicit TStyleProperty(TFatScrollBar* AOwner);
-  ~TStyleProperty() override;
   TStyleProperty(const TStyleProperty&) = delete;
   TStyleProperty& operator=(const TStyleProperty&) = delete;
 
   // Set by the owning bar.
   TNotifyEvent OnChange;
 
-  TStateStyleProperty* Border() const { return FBorder; }
-  TStateStyleProperty* Fill() const { return FFill; }
+  TStateStyleProperty* Border() const { return FBorder.get(); }
+  TStateStyleProperty* Fill() const { return FFill.get(); }
   TFatScrollBar* Bar() const { return FOwner; }
 
 protected:
@@ -98,8 +96,8 @@ protected:
 
 private:
   TFatScrollBar* FOwner;
-  TStateStyleProperty* FBorder = nullptr;
-  TStateStyleProperty* FFill = nullptr;
+  std::unique_ptr<TStateStyleProperty> FBorder = std::make_unique<TStateStyleProperty>();
+  std::unique_ptr<TStateStyleProperty> FFill = std::make_unique<TStateStyleProperty>();
 };
 
 // ---- The bar ----------------------------------------------------------------------------------
@@ -149,10 +147,10 @@ public:
   int ScrollerWidth() const { return FScrollerWidth; }
   void SetScrollerWidth(int value);
 
-  TStyleProperty* StyleArrow() const { return FStyleArrow; }
-  TStyleProperty* StyleArrowButton() const { return FStyleArrowButton; }
-  TStyleProperty* StyleScroller() const { return FStyleScroller; }
-  TStyleProperty* StyleTrack() const { return FStyleTrack; }
+  TStyleProperty* StyleArrow() const { return FStyleArrow.get(); }
+  TStyleProperty* StyleArrowButton() const { return FStyleArrowButton.get(); }
+  TStyleProperty* StyleScroller() const { return FStyleScroller.get(); }
+  TStyleProperty* StyleTrack() const { return FStyleTrack.get(); }
 
   TNotifyEvent OnChange;
   TNotifyEvent OnMouseIn;
@@ -207,19 +205,21 @@ private:
   void CMMouseEnterMsg(TMessage& m);
   void CMMouseLeaveMsg(TMessage& m);
 
+  // ArrowWidth and ArrowStretch get their first values through their setters, which clamp
+  // them to the bar's size; ScrollerWidth then takes ArrowWidth.
   int FArrowWidth = 0;
   int FScrollerWidth = 0;
-  int FMax = 0;
+  int FMax = 100;
   int FMin = 0;
   int FArrowStretch = 0;
-  int FLargeChange = 0;
-  int FSmallChange = 0;
+  int FLargeChange = 5;
+  int FSmallChange = 1;
   int FPosition = 0;
   TScrollBarKind FKind = sbHorizontal;
-  TStyleProperty* FStyleArrow = nullptr;
-  TStyleProperty* FStyleArrowButton = nullptr;
-  TStyleProperty* FStyleScroller = nullptr;
-  TStyleProperty* FStyleTrack = nullptr;
+  std::unique_ptr<TStyleProperty> FStyleArrow = std::make_unique<TStyleProperty>(this);
+  std::unique_ptr<TStyleProperty> FStyleArrowButton = std::make_unique<TStyleProperty>(this);
+  std::unique_ptr<TStyleProperty> FStyleScroller = std::make_unique<TStyleProperty>(this);
+  std::unique_ptr<TStyleProperty> FStyleTrack = std::make_unique<TStyleProperty>(this);
   std::array<std::array<TPoint, 3>, 2> FArrowPoints{};
   std::array<TRect, spNone + 1> FPartRects{};
   std::array<TPartState, spNone + 1> FPartStates{};
@@ -229,5 +229,5 @@ private:
   TScrollPart FTimerPart = spNone;
   TPoint FLastPoint;
   TShiftState FLastShift;
-  TBitmap* FBuffer = nullptr;
+  std::unique_ptr<TBitmap> FBuffer = std::make_unique<TBitmap>();
 };

@@ -1,5 +1,6 @@
 #include "LabelImage.h"
 
+#include "InkCaption.h"
 #include "MyGameClasses.h"
 #include "Windows.h"
 
@@ -15,11 +16,12 @@ void TLabelImage::Loaded()
   FLabelIndex = 1;
   LoadLabel(1);
 
-  // The buttons belong to the picker's parent, which frees them with itself.
+  // The buttons belong to the picker's parent, which frees them with itself. Their signs
+  // are placed by their ink, so that they fit the narrow buttons in any face.
   TComponent* owner = Parent() ? static_cast<TComponent*>(Parent()) : this;
-  FPrevButton = new TFlatButton(owner);
+  FPrevButton = new TInkCaptionButton<TFlatButton>(owner);
   FPrevButton->SetParent(Parent());
-  FNextButton = new TFlatButton(owner);
+  FNextButton = new TInkCaptionButton<TFlatButton>(owner);
   FNextButton->SetParent(Parent());
   FPrevButton->OnClick = [this](TObject* s) { PrevClick(s); };
   FNextButton->OnClick = [this](TObject* s) { NextClick(s); };

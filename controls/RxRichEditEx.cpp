@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "InkCaption.h"
 #include "MyGameClasses.h"
 
 namespace {
+
+// The frame round the text: grey whatever BorderColor says (0xBBGGRR).
+constexpr TColor TextViewFrameColor = 0x808080;
 
 void SetStates(TStateStyleProperty* s, TColor cold, TColor hot, TColor down)
 {
@@ -47,8 +51,9 @@ TRichEditEx::TRichEditEx(TComponent* AOwner) : TRxCustomRichEdit(AOwner)
   SetStates(FScrollBar->StyleTrack()->Border(), FBorderColor, FBorderColor, FBorderColor);
   SetStates(FScrollBar->StyleTrack()->Fill(), clWhite, clWhite, clWhite);
 
-  FZoomInBtn = new TFlatSpeedButton(this);
-  FZoomOutBtn = new TFlatSpeedButton(this);
+  // The signs are centred by their ink: by the font's cell they would sit below the middle.
+  FZoomInBtn = new TInkCaptionButton<TFlatSpeedButton>(this);
+  FZoomOutBtn = new TInkCaptionButton<TFlatSpeedButton>(this);
   for (TFlatSpeedButton* b : {FZoomInBtn, FZoomOutBtn}) {
     const bool in = b == FZoomInBtn;
     b->SetParent(parent);
@@ -75,16 +80,17 @@ TRichEditEx::TRichEditEx(TComponent* AOwner) : TRxCustomRichEdit(AOwner)
   FFrame = new TShape(this);
   FFrame->SetParent(parent);
   FFrame->Brush()->SetStyle(bsClear);
-  FFrame->Pen()->SetColor(0x808080);
+  FFrame->Pen()->SetColor(TextViewFrameColor);
 }
 
 TRichEditEx::~TRichEditEx()
 {
-  // A companion freed first by its parent has already told us (Notification).
-  if (FScrollBar) FScrollBar->Free();
-  if (FZoomInBtn) FZoomInBtn->Free();
-  if (FZoomOutBtn) FZoomOutBtn->Free();
-  if (FFrame) FFrame->Free();
+  // The companions go in this order, before the view; one freed first by its parent has
+  // already told us (Notification).
+  FreeAndNil(FScrollBar);
+  FreeAndNil(FZoomInBtn);
+  FreeAndNil(FZoomOutBtn);
+  FreeAndNil(FFrame);
 }
 
 void TRichEditEx::Notification(TComponent* AComponent, TOperation Operation)

@@ -16,6 +16,11 @@
 #include "RxRichEd.h"
 #include "TFlatSpeedButtonUnit.h"
 
+// The companions' colours of a new view (0xBBGGRR); both screens set the same again.
+inline constexpr TColor TextViewBorderColor = 0x808080;
+inline constexpr TColor TextViewSColor = 0xC4EDFD;
+inline constexpr TColor TextViewHotColor = 0x9AE1FC;
+
 // The font size in points of each zoom level 1..5 (entry 0 is not a level).
 inline constexpr Byte FontSizes[6] = {0, 7, 8, 10, 11, 13};
 
@@ -84,9 +89,9 @@ private:
   TFlatSpeedButton* FZoomInBtn = nullptr;
   TFlatSpeedButton* FZoomOutBtn = nullptr;
   TShape* FFrame = nullptr;
-  TColor FBorderColor = 8421504;
-  TColor FSColor = 12905981;
-  TColor FHotColor = 10150396;
+  TColor FBorderColor = TextViewBorderColor;
+  TColor FSColor = TextViewSColor;
+  TColor FHotColor = TextViewHotColor;
   Byte FFontLevel = 3;
   bool FScrollBarShown = false;
   int FEditWidth = 100;

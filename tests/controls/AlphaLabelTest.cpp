@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -359,21 +360,61 @@ TEST_F(AlphaLabelTest, BlendsTheCaptionAtItsDesignPositionAsTheAlphaGoes)
 
 TEST_F(AlphaLabelTest, CaptionPixelsOfTheKeyColourShowTheBackgroundEvenWhenOpaque)
 {
-  // At the first paint the text bitmap is white, and so its key: a white caption is keyed
-  // out entirely.
-  Make(255, clWhite);
+  // The caption is painted over the background, whose top-left pixel becomes the key: where
+  // a caption of exactly that colour covers a pixel whole, the background shows, at the
+  // first paint and at every later one. (Only the smoothed edges of its letters show.)
+  const TColor key = Bg(DesignLeft, DesignTop);
+  Make(255, key);
   F.Show();
-  int inside = 0, outside = 0;
-  CountChanged(Screen(), inside, outside);
-  EXPECT_EQ(inside, 0);
-  EXPECT_EQ(outside, 0);
-  // From then on the text bitmap holds the last blended picture, whose top-left pixel is the
-  // background's: the same white caption now shows.
+  const QImage first = Screen();
+  // Where a navy caption covers pixels whole.
+  Label->Font()->SetColor(Navy);
   Label->SetAlpha(255);
-  const QImage shot = Screen();
-  EXPECT_GT(PointsOf(shot, clWhite).size(), 200u);
-  CountChanged(shot, inside, outside);
+  const std::vector<QPoint> solid = PointsOf(Screen(), Navy);
+  ASSERT_GT(solid.size(), 200u);
+  Label->Font()->SetColor(key);
+  Label->SetAlpha(255);
+  const QImage later = Screen();
+  for (const QPoint& p : solid) {
+    ASSERT_EQ(PixelOf(first, p.x(), p.y()), Bg(p.x(), p.y())) << p.x() << ", " << p.y();
+    ASSERT_EQ(PixelOf(later, p.x(), p.y()), Bg(p.x(), p.y())) << p.x() << ", " << p.y();
+  }
+  int inside = 0, outside = 0;
+  CountChanged(later, inside, outside);
   EXPECT_EQ(outside, 0);
+}
+
+TEST_F(AlphaLabelTest, TheCaptionsEdgesBlendWithADarkBackgroundWithoutAHalo)
+{
+  // Over a dark picture every pixel of the label lies between the caption's colour and the
+  // background under it, channel by channel: no edge of a letter comes out lighter than
+  // both (the light halo that smoothed edges leave when they are mixed with white).
+  Make(255);
+  const auto dark = [](int x, int y) -> TColor { return 0x30 + x % 24 + ((0x18 + y % 16) << 8) + ((0x20 + (x + y) % 20) << 16); };
+  for (int y = 0; y < FormH; ++y)
+    for (int x = 0; x < FormW; ++x) Background.SetPixel(x, y, dark(x, y));
+  F.Form->Brush()->SetBitmap(&Background);
+  F.Show();
+  for (int alpha : {255, 128, 40, 255}) {
+    Label->SetAlpha(static_cast<Byte>(alpha));
+    const QImage shot = Screen();
+    if (alpha == 128) SaveControlShot(F.Form, "AlphaLabel-dark-mid-fade");
+    int light = 0, caption = 0;
+    for (int y = DesignTop; y < DesignTop + LabelH; ++y)
+      for (int x = DesignLeft; x < DesignLeft + LabelW; ++x) {
+        const TColor p = PixelOf(shot, x, y), b = dark(x, y);
+        if (p != b) ++caption;
+        for (int s = 0; s <= 16; s += 8) {
+          const int pc = (p >> s) & 0xFF, bc = (b >> s) & 0xFF, tc = (Navy >> s) & 0xFF;
+          if (pc > std::max(bc, tc) + 1 || pc < std::min(bc, tc) - 1) {
+            ++light;
+            break;
+          }
+        }
+      }
+    EXPECT_EQ(light, 0) << "alpha " << alpha;
+    EXPECT_GT(caption, 200) << "alpha " << alpha;
+  }
 }
 
 TEST_F(AlphaLabelTest, KeepsTheBackgroundOfItsFirstPaint)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../platform/ControlsFixture.h"
+#include "ButtonInk.h"
 #include "LabelImage.h"
 #include "MyGameClasses.h"
 #include "ResourceModule.h"
@@ -276,6 +277,34 @@ TEST_F(LabelImageTest, ReadOnlyDisablesBothButtonsButNotTheIndex)
   for (TFlatButton* b : Buttons()) EXPECT_TRUE(b->Enabled()) << b->Caption();
   ClickButton(">");
   ExpectLogo(4, "after read-only");
+}
+
+TEST_F(LabelImageTest, SignsFitTheirButtonsAndLookDisabledWhenReadOnly)
+{
+  MakeShown();
+  auto inkOf = [this](const char* caption) {
+    TFlatButton* b = Button(caption);
+    return InkOf(Shot(Panel), b->BoundsRect(), b->Color());
+  };
+  const TButtonInk prev = inkOf("<"), next = inkOf(">");
+  for (const TButtonInk& ink : {prev, next}) {
+    // Inside the 10-pixel button, a pixel clear of its frame, in the middle.
+    ASSERT_GT(ink.Pixels, 3);
+    EXPECT_GE(ink.Box.Left, 2);
+    EXPECT_LE(ink.Box.Right, 8);
+    EXPECT_LE(std::abs(ink.OffX2), 1);
+    EXPECT_LE(std::abs(ink.OffY2), 1);
+  }
+  Picker->SetReadOnly(true);
+  for (const char* caption : {"<", ">"}) {
+    const TButtonInk& was = *caption == '<' ? prev : next;
+    const TButtonInk ink = inkOf(caption);
+    EXPECT_EQ(ink.Box, was.Box) << caption;
+    // Plainly fainter than the enabled grey, yet there; no highlight lighter than the face.
+    EXPECT_GE(ink.Darkest, was.Darkest + 30) << caption;
+    EXPECT_LE(ink.Darkest, ink.FaceLevel - 25) << caption;
+    EXPECT_LE(ink.Brightest, ink.FaceLevel) << caption;
+  }
 }
 
 TEST_F(LabelImageTest, FailuresToLoadOrInTheHandlerAreSwallowed)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../platform/ControlsFixture.h"
+#include "ButtonInk.h"
 #include "Fonts.h"
 #include "RxRichEditEx.h"
 #include "TestUtil.h"
@@ -272,6 +273,34 @@ TEST_F(RichEditExTest, ZoomStepsWithinFiveLevelsAndReturnsToTheTop)
   EXPECT_EQ(View->FontLevel(), 5);
   View->SetFontLevel(0);
   EXPECT_EQ(View->FontLevel(), 1);
+}
+
+TEST_F(RichEditExTest, ZoomSignsSitInTheMiddleOfTheirButtonsAndGreyWhenDisabled)
+{
+  // Placed by the ink of the sign, not by the font's cell, so this holds for any face.
+  Make();
+  ShowText("Короткий текст.");
+  auto inkOf = [this](TControl* b) { return InkOf(Shot(F.Form), b->BoundsRect(), View->SColor()); };
+  const TButtonInk in = inkOf(View->ZoomInBtn()), out = inkOf(View->ZoomOutBtn());
+  for (const TButtonInk& ink : {in, out}) {
+    ASSERT_GT(ink.Pixels, 3);
+    EXPECT_LE(std::abs(ink.OffX2), 1) << ink.Box.Left << ".." << ink.Box.Right;
+    EXPECT_LE(std::abs(ink.OffY2), 1) << ink.Box.Top << ".." << ink.Box.Bottom;
+    EXPECT_LT(ink.Darkest, 40);  // black
+  }
+  // Level 5 disables "+", level 1 "-": the sign stays where it was, flat (no highlight
+  // lighter than the face), clearly lighter than black and clearly darker than the face.
+  for (int level : {5, 1}) {
+    View->SetFontLevel(static_cast<Byte>(level));
+    TControl* off = level == 5 ? static_cast<TControl*>(View->ZoomInBtn()) : View->ZoomOutBtn();
+    const TButtonInk& was = level == 5 ? in : out;
+    const TButtonInk ink = inkOf(off);
+    if (level == 5) SaveControlShot(F.Form, "richeditex-plus-disabled");
+    EXPECT_EQ(ink.Box, was.Box) << level;
+    EXPECT_LE(ink.Brightest, ink.FaceLevel) << level;
+    EXPECT_GE(ink.Darkest, 60) << level;
+    EXPECT_LE(ink.Darkest, ink.FaceLevel - 60) << level;
+  }
 }
 
 TEST_F(RichEditExTest, CompanionsTakeTheViewsVisibility)
