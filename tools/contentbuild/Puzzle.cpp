@@ -103,6 +103,17 @@ std::optional<std::int32_t> ParseInt32(const QString& s)
   return static_cast<std::int32_t>(v);
 }
 
+// One minus sign and one ellipsis throughout the puzzles: a hyphen between blanks is a
+// minus or a dash typed wrong, three full stops an ellipsis typed wrong.
+void CheckTypography(TReport& r, int line, const QString& what, const QString& s)
+{
+  if (s.contains(QLatin1String(" - ")))
+    r.Error(line, QStringLiteral("%1: write a minus as '\u2013' (en dash) and a dash as "
+                                 "'\u2014', not ' - '").arg(what));
+  if (s.contains(QLatin1String("...")))
+    r.Error(line, QStringLiteral("%1: write the ellipsis as '\u2026', not '...'").arg(what));
+}
+
 // Paragraphs of a section: outer empty lines dropped, each line without trailing blanks.
 std::optional<std::string> EncodeSection(TReport& r, const QString& name,
                                          std::vector<TLine> lines)
@@ -124,6 +135,7 @@ std::optional<std::string> EncodeSection(TReport& r, const QString& name,
   std::string out;
   bool ok = true;
   for (size_t i = 0; i < lines.size(); ++i) {
+    CheckTypography(r, lines[i].No, QStringLiteral("%1 line").arg(name), lines[i].Text);
     auto e = Encode(r, lines[i].No, QStringLiteral("%1 line").arg(name), lines[i].Text);
     if (!e) {
       ok = false;
@@ -269,6 +281,7 @@ std::optional<TPuzzle> ParsePuzzle(const QString& path, const QByteArray& bytes,
   }
   {
     const TLine& v = single["question"];
+    CheckTypography(r, v.No, QStringLiteral("question"), v.Text);
     if (v.Text.isEmpty())
       r.Error(v.No, QStringLiteral("the question is empty"));
     else if (auto e = Encode(r, v.No, QStringLiteral("question"), v.Text)) {
