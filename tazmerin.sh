@@ -20,7 +20,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libqt6svg6
   libsdl2-dev libx11-dev libxrandr-dev
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
-  xvfb fonts-dejavu-core
+  xvfb xdotool fonts-dejavu-core
   binutils-mingw-w64-i686
   fonts-sil-andika
 )

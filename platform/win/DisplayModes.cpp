@@ -12,6 +12,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "DesktopWatch.h"
 #include "DisplayBackend.h"
 
 namespace {
@@ -132,10 +133,20 @@ bool DisplayCannotSwitch()
   return !display || !*display;
 }
 
+// Gives the desktop its mode back and closes the source; the watcher is told what is left.
+void CloseSource()
+{
+  TState& s = State();
+  if (!s.Source) return;
+  s.Source->Restore();
+  WatchDesktop(s.Source->SavedDesktop(false));
+  s.Source.reset();
+}
+
 void Install(TDisplayBackend kind, std::unique_ptr<TDisplaySource> source)
 {
   TState& s = State();
-  s.Source.reset();  // an XRandR source restores its desktop mode as it goes
+  CloseSource();
   s.Source = std::move(source);
   s.Kind = kind;
 }
@@ -201,7 +212,7 @@ const std::vector<TDisplayChangeCall>& ScriptedDisplayChanges() { return State()
 
 bool UseXRandRDisplay(const std::string& displayName, std::string* why)
 {
-  State().Source.reset();
+  CloseSource();
   if (auto x = OpenXRandRSource(displayName, why)) {
     Install(TDisplayBackend::XRandR, std::move(x));
     return true;
@@ -219,7 +230,7 @@ bool AddXRandRMode(DWORD width, DWORD height, DWORD rate)
 void ResetDisplayModes()
 {
   TState& s = State();
-  s.Source.reset();
+  CloseSource();
   s.Kind.reset();
   s.Script = TScript{};
 }
@@ -272,7 +283,9 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* devMode, DWORD flags)
   TDisplaySource& src = *s.Source;
   if (!devMode) {
     if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
-    return src.Restore() ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+    const bool restored = src.Restore();
+    WatchDesktop(src.SavedDesktop(false));
+    return restored ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
   }
   std::optional<TDisplayMode> current;
   TDisplayMode cur;
@@ -282,5 +295,10 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* devMode, DWORD flags)
   if (!target) return DISP_CHANGE_BADMODE;
   if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
   if (current && *target == *current) return DISP_CHANGE_SUCCESSFUL;
-  return src.SwitchTo(*target) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
+  // The watcher knows the desktop before the switch starts, so that even a kill in the middle
+  // of it gives the desktop back.
+  WatchDesktop(src.SavedDesktop(true));
+  const bool switched = src.SwitchTo(*target);
+  WatchDesktop(src.SavedDesktop(false));
+  return switched ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }

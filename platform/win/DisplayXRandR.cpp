@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,19 +183,7 @@ public:
                                  [&](const TSnapshot::TEntry& e) { return e.Mode == mode; });
     if (it == s.Entries.end()) return false;
     if (s.Crtc->mode == it->Id) return true;
-    if (!FSaved.Valid) {
-      TDisplayMode shown;
-      if (!ModeOfCrtc(s, shown)) return false;
-      FSaved.Valid = true;
-      FSaved.Shown = shown;
-      FSaved.CrtcId = s.CrtcId;
-      FSaved.Mode = s.Crtc->mode;
-      FSaved.X = s.Crtc->x;
-      FSaved.Y = s.Crtc->y;
-      FSaved.Rot = s.Crtc->rotation;
-      FSaved.Outputs.assign(s.Crtc->outputs, s.Crtc->outputs + s.Crtc->noutput);
-      RootSize(FSaved.ScreenW, FSaved.ScreenH);
-    }
+    if (!FSaved.Valid && !Capture(s, FSaved)) return false;
     // The desktop becomes just big enough for every active CRTC with this one's new size.
     int needW = s.Crtc->x + static_cast<int>(mode.Width);
     int needH = s.Crtc->y + static_cast<int>(mode.Height);
@@ -243,7 +232,82 @@ public:
     return ok;
   }
 
+  std::string SavedDesktop(bool orCurrent) override
+  {
+    TSaved saved = FSaved;
+    if (!saved.Valid) {
+      TSnapshot s;
+      if (!orCurrent || !Read(s) || !Capture(s, saved)) return {};
+    }
+    std::string line = DisplayString(FDpy);
+    for (unsigned long v : {static_cast<unsigned long>(saved.CrtcId), static_cast<unsigned long>(saved.Mode),
+                            static_cast<unsigned long>(saved.X), static_cast<unsigned long>(saved.Y),
+                            static_cast<unsigned long>(saved.Rot), static_cast<unsigned long>(saved.ScreenW),
+                            static_cast<unsigned long>(saved.ScreenH), static_cast<unsigned long>(saved.Outputs.size())})
+      line += " " + std::to_string(v);
+    for (RROutput o : saved.Outputs) line += " " + std::to_string(static_cast<unsigned long>(o));
+    return line;
+  }
+
+  // Takes over a configuration that SavedDesktop of another connection described, as if this
+  // source had switched away from it; false when the line is not one.
+  bool Adopt(const std::string& fields)
+  {
+    std::istringstream in(fields);
+    unsigned long crtc = 0, mode = 0, rot = 0, count = 0;
+    long x = 0, y = 0;
+    int w = 0, h = 0;
+    if (!(in >> crtc >> mode >> x >> y >> rot >> w >> h >> count) || count > 64) return false;
+    TSaved saved;
+    for (unsigned long i = 0; i < count; ++i) {
+      unsigned long o = 0;
+      if (!(in >> o)) return false;
+      saved.Outputs.push_back(static_cast<RROutput>(o));
+    }
+    saved.Valid = true;
+    saved.CrtcId = static_cast<RRCrtc>(crtc);
+    saved.Mode = static_cast<RRMode>(mode);
+    saved.X = static_cast<int>(x);
+    saved.Y = static_cast<int>(y);
+    saved.Rot = static_cast<Rotation>(rot);
+    saved.ScreenW = w;
+    saved.ScreenH = h;
+    FSaved = saved;
+    return true;
+  }
+
+  // True when the display shows the remembered configuration already.
+  bool ShowsSaved()
+  {
+    TSnapshot s;
+    if (!FSaved.Valid || !Read(s) || s.CrtcId != FSaved.CrtcId) return false;
+    int w = 0, h = 0;
+    RootSize(w, h);
+    return s.Crtc->mode == FSaved.Mode && s.Crtc->x == FSaved.X && s.Crtc->y == FSaved.Y &&
+           s.Crtc->rotation == FSaved.Rot && w == FSaved.ScreenW && h == FSaved.ScreenH;
+  }
+
+  void Forget() { FSaved.Valid = false; }
+
 private:
+  struct TSaved;
+  // The configuration of the snapshot's CRTC and the screen's size, to come back to.
+  bool Capture(const TSnapshot& s, TSaved& saved)
+  {
+    TDisplayMode shown;
+    if (!ModeOfCrtc(s, shown)) return false;
+    saved.Valid = true;
+    saved.Shown = shown;
+    saved.CrtcId = s.CrtcId;
+    saved.Mode = s.Crtc->mode;
+    saved.X = s.Crtc->x;
+    saved.Y = s.Crtc->y;
+    saved.Rot = s.Crtc->rotation;
+    saved.Outputs.assign(s.Crtc->outputs, s.Crtc->outputs + s.Crtc->noutput);
+    RootSize(saved.ScreenW, saved.ScreenH);
+    return true;
+  }
+
   bool ModeOfCrtc(const TSnapshot& s, TDisplayMode& mode) const
   {
     const XRRModeInfo* mi = s.Crtc ? FindModeInfo(s.Res, s.Crtc->mode) : nullptr;
@@ -338,4 +402,24 @@ std::unique_ptr<TDisplaySource> OpenXRandRSource(const std::string& displayName,
   // XWayland only pretends to switch, for full-screen windows of its own choosing.
   if (s.OutputName.rfind("XWAYLAND", 0) == 0) return fail("XWayland cannot switch modes");
   return source;
+}
+
+bool RestoreSavedDesktop(const std::string& saved)
+{
+  const std::size_t blank = saved.find(' ');
+  if (blank == std::string::npos) return false;
+  Display* dpy = XOpenDisplay(saved.substr(0, blank).c_str());
+  if (!dpy) return false;
+  TXRandRSource source(dpy);  // owns the connection
+  if (!source.Adopt(saved.substr(blank + 1))) {
+    source.Forget();
+    return false;
+  }
+  if (source.ShowsSaved()) {
+    source.Forget();
+    return true;
+  }
+  const bool ok = source.Restore();
+  source.Forget();  // one attempt: the destructor tries no second one
+  return ok;
 }

@@ -30,7 +30,15 @@ public:
   // Offers one more mode (a test's way to make a virtual display switch); false when the
   // display cannot take it.
   virtual bool AddMode(DWORD, DWORD, DWORD) { return false; }
+  // The desktop configuration to give back, as one line of text that RestoreSavedDesktop can
+  // apply from another process: the one remembered at the first switch; with `orCurrent`,
+  // the one in use when nothing is switched yet. Empty when there is nothing to give back.
+  virtual std::string SavedDesktop(bool orCurrent) { return {}; }
 };
+
+// Puts back a configuration that SavedDesktop described, on its own connection to the
+// display named in it; true when it is in place (also when it already was).
+bool RestoreSavedDesktop(const std::string& saved);
 
 // XRandR on the X display `displayName` (empty: $DISPLAY). Null, with `why` set, when the
 // display cannot be opened, lacks XRandR 1.3, is an XWayland server or has no active output.
