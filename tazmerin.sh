@@ -22,7 +22,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
   xvfb xdotool fonts-dejavu-core
   binutils-mingw-w64-i686
-  fonts-sil-andika
+  fonts-sil-andika python3-fonttools
 )
 
 install_packages() {

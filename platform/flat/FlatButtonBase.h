@@ -15,10 +15,10 @@
 
 #include <memory>
 
+#include "../vcl/Buttons.h"  // TButtonLayout, shared with the class library's speed button
 #include "../vcl/Controls.h"
 #include "FlatUtilitys.h"
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 using TNumGlyphs = int;  // 1..4
 
 template <class TBase>
