@@ -1,51 +1,15 @@
-// Controls on Qt widgets: messages, bounds, visibility, colours and fonts, painting into
-// surfaces, the mouse (capture, double clicks, wheel, enter and leave), keys and focus.
+// The class library's controls: messages and their default handling, bounds, visibility,
+// colours, fonts and hints, parents and children, focus, tab order and alignment. What the
+// toolkit does for a control (its widget, surface and events) is behind ControlsBinding.h;
+// ControlsQt.cpp is that binding.
 #include "Controls.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPointer>
-#include <QTimer>
-#include <QWheelEvent>
-#include <QWindow>
-
 #include <algorithm>
-#include <unordered_set>
 
-#include "CursorHandle.h"
-#include "Fonts.h"
-#include "WinMisc.h"
-#include "ControlsQt.h"
+#include "ControlsBinding.h"
 #include "Forms.h"
 
 namespace {
-
-std::vector<TControl*>& Registry()
-{
-  // Never freed: controls may outlive the static objects (freed at exit by the application).
-  static auto* all = new std::vector<TControl*>();
-  return *all;
-}
-
-std::unordered_set<TWinControl*>& Windows()
-{
-  static auto* all = new std::unordered_set<TWinControl*>();
-  return *all;
-}
-
-// The control under the pointer and the control holding the mouse, as the class library
-// tracks them for CM_MOUSEENTER / CM_MOUSELEAVE.
-TControl* gMouseControl = nullptr;
-TControl* gCaptureControl = nullptr;
-TControl* gPressedControl = nullptr;  // the press that the toolkit's grab follows
-Qt::KeyboardModifiers gModifiers;
-Qt::MouseButtons gButtons;
-int gPaintDepth = 0;  // inside the toolkit's paint of some widget
 
 void EraseOne(std::vector<TControl*>& v, TControl* c)
 {
@@ -53,489 +17,15 @@ void EraseOne(std::vector<TControl*>& v, TControl* c)
   if (it != v.end()) v.erase(it);
 }
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
 LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
 
-WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-  WPARAM k = 0;
-  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
-  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
-  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
-  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
-  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
-  return k;
-}
-
-bool Destroying(const TControl* c) { return c->ComponentState().Contains(csDestroying); }
-
-void UpdateMouseControl(TControl* under)
-{
-  if (under && Destroying(under)) under = nullptr;
-  if (under == gMouseControl) return;
-  TControl* old = gMouseControl;
-  TControl* capture = gCaptureControl;
-  gMouseControl = under;
-  // While the mouse is held, only the control holding it hears of entering and leaving.
-  if (old && !Destroying(old) && (!capture || old == capture)) SafeCall([&] { old->Perform(CM_MOUSELEAVE, 0, 0); });
-  // The leave handler may have freed or changed things.
-  if (under && gMouseControl == under && (!capture || under == capture))
-    SafeCall([&] { under->Perform(CM_MOUSEENTER, 0, 0); });
-}
-
-// The end of a press: the control under the pointer, which did not hear of entering while the
-// mouse was held by another, hears of it now.
-void EndCapture(TControl* under)
-{
-  TControl* capture = gCaptureControl;
-  gPressedControl = nullptr;
-  gCaptureControl = nullptr;
-  if (capture && gMouseControl != capture) gMouseControl = nullptr;
-  UpdateMouseControl(under);
-}
-
-struct TEventDepth {
-  explicit TEventDepth(TControlWidget* w) : W(w) { ++W->EventDepth; }
-  ~TEventDepth() { --W->EventDepth; }
-  TControlWidget* W;
-};
-
-WORD CyrillicKey(char32_t c)
-{
-  // The Latin key on the same place of the standard Russian layout.
-  static const char32_t kLetters[] = U"ЙЦУКЕНГШЩЗФЫВАПРОЛДЯЧСМИТЬ";
-  static const char kKeys[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  for (int i = 0; kLetters[i]; ++i)
-    if (kLetters[i] == c) return static_cast<WORD>(kKeys[i]);
-  switch (c) {
-    case U'Х': return VK_OEM_4;
-    case U'Ъ': return VK_OEM_6;
-    case U'Ж': return VK_OEM_1;
-    case U'Э': return VK_OEM_7;
-    case U'Б': return VK_OEM_COMMA;
-    case U'Ю': return VK_OEM_PERIOD;
-    case U'Ё': return VK_OEM_3;
-    default: return 0;
-  }
-}
-
-WORD VirtualKey(const QKeyEvent* e)
-{
-  const int k = e->key();
-  const bool keypad = e->modifiers() & Qt::KeypadModifier;
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<WORD>(keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : k);
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<WORD>(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<WORD>(VK_F1 + (k - Qt::Key_F1));
-  switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Meta: return VK_LWIN;
-    case Qt::Key_Menu: return VK_APPS;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_ScrollLock: return VK_SCROLL;
-    case Qt::Key_Print: return VK_SNAPSHOT;
-    case Qt::Key_Clear: return VK_CLEAR;
-    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : static_cast<WORD>('8');
-    case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
-    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
-    case Qt::Key_Period: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
-    case Qt::Key_Slash: return keypad ? VK_DIVIDE : VK_OEM_2;
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return VK_OEM_1;
-    case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Comma:
-    case Qt::Key_Less: return VK_OEM_COMMA;
-    case Qt::Key_Greater: return VK_OEM_PERIOD;
-    case Qt::Key_Question: return VK_OEM_2;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde: return VK_OEM_3;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: return VK_OEM_4;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar: return VK_OEM_5;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: return VK_OEM_6;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl: return VK_OEM_7;
-    default: break;
-  }
-  if (k >= 0x0400 && k <= 0x04FF) return CyrillicKey(QChar(k).toUpper().unicode());
-  return 0;
-}
-
-LPARAM KeyData(const QKeyEvent* e, bool up)
-{
-  LPARAM data = 1 | ((static_cast<LPARAM>(e->nativeScanCode()) & 0xFF) << 16);
-  if (e->modifiers() & Qt::AltModifier) data |= LPARAM{1} << 29;
-  if (e->isAutoRepeat() || up) data |= LPARAM{1} << 30;
-  if (up) data |= LPARAM{1} << 31;
-  return data;
-}
-
-void RegisterLayerHooks();
-
 }  // namespace
-
-// ---- Layer helpers ------------------------------------------------------------------------------
-
-void RaiseWindow(QWidget* w)
-{
-  // The offscreen and minimal platforms have no stacking of windows to change.
-  const QString p = QGuiApplication::platformName();
-  if (w->isWindow() && (p == QLatin1String("offscreen") || p == QLatin1String("minimal"))) return;
-  w->raise();
-}
-
-void SafeCall(const std::function<void()>& f)
-{
-  try {
-    f();
-  } catch (...) {
-    ReportException(std::current_exception(), false);
-  }
-}
-
-void ReportException(std::exception_ptr e, bool deferred)
-{
-  if (!deferred && gPaintDepth == 0) {
-    HandleLayerException(e);
-    return;
-  }
-  // Not from inside a paint: the report runs a modal box.
-  QTimer::singleShot(0, qApp, [e] { HandleLayerException(e); });
-}
-
-TControl* ControlOfWidget(QWidget* w)
-{
-  for (; w; w = w->parentWidget()) {
-    if (auto* cw = dynamic_cast<TControlWidget*>(w)) return cw->Impl ? cw->Impl->Control : nullptr;
-    if (auto* ow = dynamic_cast<TOverlayWidget*>(w)) return ow->Impl ? ow->Impl->Control : nullptr;
-  }
-  return nullptr;
-}
-
-TWinControl* FindWindowControl(HWND wnd)
-{
-  auto* c = reinterpret_cast<TWinControl*>(wnd);
-  return (c && Windows().count(c)) ? c : nullptr;
-}
-
-const std::vector<TControl*>& AllControls() { return Registry(); }
-
-TShiftState CurrentShiftState()
-{
-  TShiftState s;
-  if (gModifiers & Qt::ShiftModifier) s << ssShift;
-  if (gModifiers & Qt::ControlModifier) s << ssCtrl;
-  if (gModifiers & Qt::AltModifier) s << ssAlt;
-  if (gButtons & Qt::LeftButton) s << ssLeft;
-  if (gButtons & Qt::RightButton) s << ssRight;
-  if (gButtons & Qt::MiddleButton) s << ssMiddle;
-  return s;
-}
-
-TShiftState KeysToShiftState(WPARAM keys)
-{
-  TShiftState s;
-  if (keys & MK_SHIFT) s << ssShift;
-  if (keys & MK_CONTROL) s << ssCtrl;
-  if (keys & MK_LBUTTON) s << ssLeft;
-  if (keys & MK_RBUTTON) s << ssRight;
-  if (keys & MK_MBUTTON) s << ssMiddle;
-  if (gModifiers & Qt::AltModifier) s << ssAlt;
-  return s;
-}
-
-void CancelMouseTracking(TControl* control)
-{
-  if (gMouseControl == control) gMouseControl = nullptr;
-  if (gCaptureControl == control) gCaptureControl = nullptr;
-  if (gPressedControl == control) gPressedControl = nullptr;
-}
 
 TCustomForm* GetParentForm(const TControl* control)
 {
   const TControl* c = control;
   while (c && c->Parent()) c = c->Parent();
   return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
-}
-
-// ---- Surfaces and contexts ----------------------------------------------------------------------
-
-QImage* TSurfaceDC::Target()
-{
-  Impl->EnsureSurface();
-  return Impl->Surface.isNull() ? nullptr : &Impl->Surface;
-}
-
-void TSurfaceDC::Changed(const QRect& rect) { Impl->SurfaceChanged(rect); }
-
-QImage TSurfaceDC::Read(const QRect& rect)
-{
-  // A control's canvas reads what the screen shows there.
-  TControl* c = Impl->Control;
-  QImage whole;
-  QPoint offset;
-  if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    whole = ComposeWindow(w);
-  } else if (c->Parent()) {
-    whole = ComposeWindow(c->Parent());
-    offset = QPoint(c->Left(), c->Top());
-  } else {
-    return HDC__::Read(rect);
-  }
-  QImage out(std::max(rect.width(), 0), std::max(rect.height(), 0), QImage::Format_RGB32);
-  out.fill(qRgb(0, 0, 0));
-  QPainter p(&out);
-  p.drawImage(QPoint(0, 0), whole, rect.translated(offset));
-  return out;
-}
-
-TWindowDC::TWindowDC(TWinControl* window) : Window(window) { window->Impl()->WindowDCs.push_back(this); }
-
-TWindowDC::~TWindowDC()
-{
-  if (!Window) return;
-  auto& v = Window->Impl()->WindowDCs;
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
-QImage* TWindowDC::Target() { return Window ? &Window->Impl()->EnsureOverlay() : nullptr; }
-
-void TWindowDC::Changed(const QRect& rect)
-{
-  if (Window && Window->Impl()->OverlayWidget) Window->Impl()->OverlayWidget->update(rect);
-}
-
-QImage TWindowDC::Read(const QRect& rect)
-{
-  QImage out(std::max(rect.width(), 0), std::max(rect.height(), 0), QImage::Format_RGB32);
-  out.fill(qRgb(0, 0, 0));
-  if (!Window) return out;
-  const QImage whole = ComposeWindow(Window);
-  QPainter p(&out);
-  p.drawImage(QPoint(0, 0), whole, rect);
-  return out;
-}
-
-QImage ComposeWindow(TWinControl* window)
-{
-  TControlImpl* impl = window->Impl();
-  impl->PaintIfNeeded(false);
-  QImage img(std::max(window->Width(), 1), std::max(window->Height(), 1), QImage::Format_RGB32);
-  img.fill(qRgb(0, 0, 0));
-  QPainter p(&img);
-  if (!impl->Surface.isNull()) p.drawImage(0, 0, impl->Surface);
-  if (impl->Client && impl->Client->isVisibleTo(impl->Widget)) impl->Client->render(&p, QPoint(0, 0));
-  for (int i = 0; i < window->ControlCount(); ++i) {
-    TControl* c = window->Controls(i);
-    if (!c->Visible() || dynamic_cast<TWinControl*>(c)) continue;
-    c->Impl()->PaintIfNeeded(false);
-    if (!c->Impl()->Surface.isNull()) p.drawImage(c->Left(), c->Top(), c->Impl()->Surface);
-  }
-  if (!impl->Overlay.isNull()) p.drawImage(0, 0, impl->Overlay);
-  for (int i = 0; i < window->ControlCount(); ++i) {
-    auto* w = dynamic_cast<TWinControl*>(window->Controls(i));
-    if (!w || !w->Visible()) continue;
-    p.drawImage(w->Left(), w->Top(), ComposeWindow(w));
-  }
-  return img;
-}
-
-// ---- TControlImpl -------------------------------------------------------------------------------
-
-TControlImpl::TControlImpl(TControl* control) : Control(control), DC(this) {}
-
-TControlImpl::~TControlImpl()
-{
-  for (TWindowDC* dc : WindowDCs) dc->Window = nullptr;
-  WindowDCs.clear();
-  if (OverlayWidget) OverlayWidget->Impl = nullptr;
-  if (Widget) {
-    Widget->Impl = nullptr;
-    if (Widget->EventDepth > 0) {
-      // Freed from inside one of its own events: the widget goes once the event is over.
-      Widget->hide();
-      Widget->setParent(nullptr);
-      Widget->deleteLater();
-    } else {
-      delete Widget;
-    }
-  }
-}
-
-void TControlImpl::EnsureSurface()
-{
-  const int w = Control->Width(), h = Control->Height();
-  if (w <= 0 || h <= 0) {
-    Surface = QImage();
-    return;
-  }
-  if (Surface.width() == w && Surface.height() == h) return;
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Windowed ? ToQRgb(Control->Color()) : qRgba(0, 0, 0, 0));
-  if (!Surface.isNull()) {
-    QPainter p(&img);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, Surface);
-  }
-  Surface = img;
-  NeedsPaint = true;
-}
-
-void TControlImpl::SurfaceChanged(const QRect& rect)
-{
-  if (!Painting && Widget) Widget->update(rect);
-}
-
-void TControlImpl::Invalidate()
-{
-  NeedsPaint = true;
-  if (Widget) Widget->update();
-}
-
-void TControlImpl::PaintNow()
-{
-  if (Painting) return;
-  TControl* c = Control;
-  NeedsPaint = false;
-  EnsureSurface();
-  NeedsPaint = false;
-  if (Surface.isNull()) return;
-  struct TGuard {
-    TControlImpl* I;
-    ~TGuard() { I->Painting = false; }
-  } guard{this};
-  Painting = true;
-  if (Windowed) {
-    // A window's repaint covers what was drawn on it and repaints its windowless children,
-    // which lie on it.
-    ClearOverlay(QRect());
-    auto* w = static_cast<TWinControl*>(c);
-    for (int i = 0; i < w->ControlCount(); ++i) {
-      TControl* child = w->Controls(i);
-      if (dynamic_cast<TWinControl*>(child)) continue;
-      child->Impl()->NeedsPaint = true;
-      if (child->Impl()->Widget) child->Impl()->Widget->update();
-    }
-    c->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC__*>(&DC)), 0);
-  } else {
-    if (c->Parent()) c->Parent()->Impl()->ClearOverlay(ToQRect(c->BoundsRect()));
-    if (!c->ControlStyle().Contains(csOpaque)) Surface.fill(qRgba(0, 0, 0, 0));
-  }
-  c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(static_cast<HDC__*>(&DC)), 0);
-  if (Widget) Widget->update();
-}
-
-void TControlImpl::PaintIfNeeded(bool deferReport)
-{
-  if (!NeedsPaint || Painting) return;
-  try {
-    PaintNow();
-  } catch (...) {
-    ReportException(std::current_exception(), deferReport);
-  }
-}
-
-QImage& TControlImpl::EnsureOverlay()
-{
-  const QSize size(std::max(Control->Width(), 1), std::max(Control->Height(), 1));
-  if (Overlay.size() != size) {
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(qRgba(0, 0, 0, 0));
-    if (!Overlay.isNull()) {
-      QPainter p(&img);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(0, 0, Overlay);
-    }
-    Overlay = img;
-  }
-  if (!OverlayWidget && Widget) {
-    OverlayWidget = new TOverlayWidget(this, Widget);
-    OverlayWidget->setGeometry(0, 0, size.width(), size.height());
-    OverlayWidget->show();
-    static_cast<TWinControl*>(Control)->Restack();
-  }
-  return Overlay;
-}
-
-void TControlImpl::ClearOverlay(const QRect& rect)
-{
-  if (Overlay.isNull()) return;
-  QPainter p(&Overlay);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect r = rect.isEmpty() ? Overlay.rect() : rect;
-  p.fillRect(r, QColor(0, 0, 0, 0));
-  if (OverlayWidget) OverlayWidget->update(r);
-}
-
-void TControlImpl::UpdateCursor()
-{
-  if (!Widget) return;
-  const TCursor id = Control->Cursor();
-  if (id != crDefault) {
-    bool known = false;
-    const QCursor cur = CursorForId(id, known);
-    if (known) {
-      Widget->setCursor(cur);
-      return;
-    }
-  } else if (Windowed) {
-    // A window shows its class cursor; without one the pointer keeps its shape, which the
-    // toolkit gives as the parent's cursor.
-    HCURSOR cls = ClassCursorKnown ? ClassCursor : LoadCursorA(nullptr, IDC_ARROW);
-    if (cls) {
-      Widget->setCursor(cls->Cursor);
-      return;
-    }
-  }
-  Widget->unsetCursor();
-}
-
-void TControlImpl::ApplyGeometry()
-{
-  if (!Widget) return;
-  const int w = std::max(Control->Width(), 0), h = std::max(Control->Height(), 0);
-  if (IsForm) {
-    Widget->move(Control->Left(), Control->Top());
-    Widget->resize(std::max(w, 1), std::max(h, 1));
-  } else {
-    Widget->setGeometry(Control->Left(), Control->Top(), w, h);
-  }
-  if (OverlayWidget) OverlayWidget->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
-  if (Client) Client->setGeometry(0, 0, w, h);
-}
-
-void TControlImpl::ApplyVisible()
-{
-  if (!Widget || IsForm) return;
-  const bool show = Control->Visible() && Control->Parent();
-  Widget->setVisible(show);
-  if (!Windowed) {
-    // Disabled windowless controls let the mouse through to their parent.
-    Widget->setAttribute(Qt::WA_TransparentForMouseEvents, !Control->Enabled());
-  }
 }
 
 void CreateShowingHandles(TWinControl* control)
@@ -547,438 +37,12 @@ void CreateShowingHandles(TWinControl* control)
       if (w->Visible()) CreateShowingHandles(w);
 }
 
-// ---- Widgets ------------------------------------------------------------------------------------
-
-TControlWidget::TControlWidget(TControlImpl* impl) : QWidget(nullptr), Impl(impl)
-{
-  setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);
-  setContextMenuPolicy(Qt::PreventContextMenu);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setAutoFillBackground(false);
-}
-
-bool TControlWidget::event(QEvent* e)
-{
-  TEventDepth depth(this);
-  // A control being freed hears nothing more from the toolkit (hiding its window makes the
-  // toolkit send leave and focus events).
-  if (Impl && Destroying(Impl->Control)) {
-    switch (e->type()) {
-      case QEvent::Enter:
-      case QEvent::Leave:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::FocusIn:
-      case QEvent::FocusOut:
-      case QEvent::Close:
-      case QEvent::ActivationChange:
-      case QEvent::WindowStateChange: return true;
-      default: break;
-    }
-  }
-  switch (e->type()) {
-    case QEvent::KeyPress:
-      // Tab and Shift+Tab too: keyboard navigation is the form's (CM_DIALOGKEY).
-      keyPressEvent(static_cast<QKeyEvent*>(e));
-      return true;
-    case QEvent::ShortcutOverride:
-      e->accept();
-      return true;
-    default: break;
-  }
-  return QWidget::event(e);
-}
-
-void TControlWidget::paintEvent(QPaintEvent* e)
-{
-  if (!Impl) return;
-  ++gPaintDepth;
-  struct TDepth {
-    ~TDepth() { --gPaintDepth; }
-  } depth;
-  Impl->PaintIfNeeded(true);
-  if (!Impl || Impl->Surface.isNull()) return;
-  QPainter p(this);
-  if (Impl->Windowed) p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(e->rect(), Impl->Surface, e->rect());
-}
-
-// The toolkit's input as the control's messages. `w` is the control's widget (it may be freed
-// by the control's handlers: every step checks it), `pos` the point in the control's client
-// area, `inside` whether it lies within the control.
-namespace {
-
-bool Alive(const QPointer<TControlWidget>& w) { return w && w->Impl; }
-
-void DeliverMouseButton(QPointer<TControlWidget> w, QMouseEvent* e, bool down, bool dbl, QPoint pos, bool inside)
-{
-  if (!Alive(w)) return;
-  TControl* c = w->Impl->Control;
-  gModifiers = e->modifiers();
-  gButtons = e->buttons();
-  UINT msg = 0;
-  const bool dblOk = c->ControlStyle().Contains(csDoubleClicks);
-  switch (e->button()) {
-    case Qt::LeftButton: msg = down ? (dbl && dblOk ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP; break;
-    case Qt::RightButton: msg = down ? (dbl && dblOk ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP; break;
-    case Qt::MiddleButton: msg = down ? (dbl && dblOk ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP; break;
-    default: return;
-  }
-  if (down) {
-    gPressedControl = c;
-    if (c->ControlStyle().Contains(csCaptureMouse)) gCaptureControl = c;
-    UpdateMouseControl(c);
-    if (!Alive(w)) return;
-  } else if (!c->ControlStyle().Contains(csCaptureMouse) && !inside) {
-    // A control that does not capture the mouse does not hear of a release elsewhere.
-    if (e->buttons() == Qt::NoButton) gPressedControl = gCaptureControl = nullptr;
-    return;
-  }
-  const WPARAM keys = MouseKeys(e->buttons(), e->modifiers());
-  SafeCall([&] { c->Perform(msg, keys, PointParam(pos.x(), pos.y())); });
-  if (!down && e->buttons() == Qt::NoButton) {
-    QWidget* under = QApplication::widgetAt(e->globalPosition().toPoint());
-    EndCapture(under ? ControlOfWidget(under) : nullptr);
-  }
-}
-
-void DeliverMouseMove(QPointer<TControlWidget> w, QMouseEvent* e, QPoint pos, bool inside)
-{
-  if (!Alive(w)) return;
-  TControl* c = w->Impl->Control;
-  gModifiers = e->modifiers();
-  gButtons = e->buttons();
-  if (e->buttons() == Qt::NoButton) {
-    UpdateMouseControl(c);
-  } else {
-    // While the mouse is held its moves come here wherever the pointer is.
-    QWidget* under = QApplication::widgetAt(e->globalPosition().toPoint());
-    UpdateMouseControl(under ? ControlOfWidget(under) : nullptr);
-    if (!Alive(w)) return;
-    if (!c->ControlStyle().Contains(csCaptureMouse) && !inside) return;
-  }
-  if (!Alive(w)) return;
-  SafeCall([&] { c->Perform(WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), PointParam(pos.x(), pos.y())); });
-}
-
-void DeliverWheel(QPointer<TControlWidget> w, QWheelEvent* e)
-{
-  if (!Alive(w)) return;
-  gModifiers = e->modifiers();
-  gButtons = e->buttons();
-  // The wheel turns for the control with the keyboard focus, as on Windows.
-  TControl* target = nullptr;
-  if (QWidget* fw = QApplication::focusWidget(); fw && fw->window() == w->window()) target = ControlOfWidget(fw);
-  if (!target) target = GetParentForm(w->Impl->Control);
-  if (!target) target = w->Impl->Control;
-  int delta = e->angleDelta().y();
-  if (delta == 0) delta = e->angleDelta().x();
-  if (delta == 0) return;
-  const QPoint g = e->globalPosition().toPoint();
-  const WPARAM wp = MAKEWPARAM(static_cast<WORD>(MouseKeys(e->buttons(), e->modifiers())),
-                               static_cast<WORD>(static_cast<SHORT>(delta)));
-  SafeCall([&] { target->Perform(WM_MOUSEWHEEL, wp, PointParam(g.x(), g.y())); });
-}
-
-void DeliverKeyPress(QPointer<TControlWidget> w, QKeyEvent* e)
-{
-  if (!Alive(w)) return;
-  auto* c = dynamic_cast<TWinControl*>(w->Impl->Control);
-  if (!c) return;
-  gModifiers = e->modifiers();
-  const WORD vk = VirtualKey(e);
-  const bool alt = e->modifiers() & Qt::AltModifier;
-  if (vk) {
-    // Keys of the form's keyboard interface, unless the control wants them itself.
-    LRESULT mask = 0;
-    switch (vk) {
-      case VK_TAB: mask = DLGC_WANTTAB; break;
-      case VK_LEFT:
-      case VK_RIGHT:
-      case VK_UP:
-      case VK_DOWN: mask = DLGC_WANTARROWS; break;
-      case VK_RETURN:
-      case VK_ESCAPE:
-      case VK_EXECUTE:
-      case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
-      default: break;
-    }
-    bool used = false;
-    if (mask && !alt) {
-      SafeCall([&] {
-        if (c->Perform(CM_WANTSPECIALKEY, vk, 0) != 0) return;
-        if (c->Perform(WM_GETDLGCODE, 0, 0) & mask) return;
-        if (TCustomForm* form = GetParentForm(c)) used = form->Perform(CM_DIALOGKEY, vk, KeyData(e, false)) != 0;
-      });
-    }
-    if (used || !Alive(w)) return;
-    SafeCall([&] { c->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyData(e, false)); });
-    if (!Alive(w)) return;
-  }
-  // The characters the key makes, as Windows' WM_CHAR does, whatever became of the key.
-  const QString text = e->text();
-  for (QChar ch : text) {
-    if (ch.isSurrogate() || ch.unicode() == 0x7F) continue;
-    unsigned char b = 0;
-    if (!UnicodeToAnsiChar(ch.unicode(), b)) continue;
-    SafeCall([&] { c->Perform(alt ? WM_SYSCHAR : WM_CHAR, b, KeyData(e, false)); });
-    if (!Alive(w)) return;
-  }
-}
-
-void DeliverKeyRelease(QPointer<TControlWidget> w, QKeyEvent* e)
-{
-  if (!Alive(w)) return;
-  auto* c = dynamic_cast<TWinControl*>(w->Impl->Control);
-  if (!c) return;
-  gModifiers = e->modifiers();
-  const WORD vk = VirtualKey(e);
-  if (!vk) return;
-  const bool alt = e->modifiers() & Qt::AltModifier;
-  SafeCall([&] { c->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(e, true)); });
-}
-
-}  // namespace
-
-void TControlWidget::mousePressEvent(QMouseEvent* e)
-{
-  e->accept();
-  const QPoint p = e->position().toPoint();
-  DeliverMouseButton(this, e, true, false, p, rect().contains(p));
-}
-
-void TControlWidget::mouseReleaseEvent(QMouseEvent* e)
-{
-  e->accept();
-  const QPoint p = e->position().toPoint();
-  DeliverMouseButton(this, e, false, false, p, rect().contains(p));
-}
-
-void TControlWidget::mouseDoubleClickEvent(QMouseEvent* e)
-{
-  e->accept();
-  const QPoint p = e->position().toPoint();
-  DeliverMouseButton(this, e, true, true, p, rect().contains(p));
-}
-
-void TControlWidget::mouseMoveEvent(QMouseEvent* e)
-{
-  e->accept();
-  const QPoint p = e->position().toPoint();
-  DeliverMouseMove(this, e, p, rect().contains(p));
-}
-
-void TControlWidget::wheelEvent(QWheelEvent* e)
-{
-  e->accept();
-  DeliverWheel(this, e);
-}
-
-void TControlWidget::leaveEvent(QEvent* e)
-{
-  if (!Impl) return;
-  TControl* c = Impl->Control;
-  // Leaving this widget for its parent or for outside the window: a move over the parent
-  // corrects the guess.
-  for (TControl* m = gMouseControl; m; m = m->Parent())
-    if (m == c) {
-      UpdateMouseControl(nullptr);
-      break;
-    }
-  QWidget::leaveEvent(e);
-}
-
-void TControlWidget::keyPressEvent(QKeyEvent* e)
-{
-  e->accept();
-  DeliverKeyPress(this, e);
-}
-
-void TControlWidget::keyReleaseEvent(QKeyEvent* e)
-{
-  e->accept();
-  DeliverKeyRelease(this, e);
-}
-
-// ---- Client widgets -----------------------------------------------------------------------------
-
-namespace {
-
-// Routes a client widget's input through its control's messages (see EmbedClientWidget).
-class TClientFilter : public QObject {
-public:
-  TClientFilter(TControlWidget* control, QWidget* client) : QObject(client), FControl(control), FClient(client) {}
-
-  bool eventFilter(QObject* watched, QEvent* e) override
-  {
-    if (watched != FClient || FForwarding || !Alive(FControl)) return false;
-    if (Destroying(FControl->Impl->Control)) return false;
-    TEventDepth depth(FControl);
-    QPointer<TControlWidget> w(FControl);
-    switch (e->type()) {
-      case QEvent::KeyPress: return KeyPress(w, static_cast<QKeyEvent*>(e));
-      case QEvent::KeyRelease: {
-        TKeyRelay relay;
-        FControl->Impl->Relay = &relay;
-        DeliverKeyRelease(w, static_cast<QKeyEvent*>(e));
-        if (!Alive(w)) return true;
-        w->Impl->Relay = nullptr;
-        return !relay.UpReached;
-      }
-      case QEvent::ShortcutOverride: return false;
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const QPoint p = FClient->mapTo(w, me->position().toPoint());
-        DeliverMouseButton(w, me, e->type() != QEvent::MouseButtonRelease, e->type() == QEvent::MouseButtonDblClick,
-                           p, w->rect().contains(p));
-        return !Alive(w);
-      }
-      case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const QPoint p = FClient->mapTo(w, me->position().toPoint());
-        DeliverMouseMove(w, me, p, w->rect().contains(p));
-        return !Alive(w);
-      }
-      case QEvent::Wheel:
-        DeliverWheel(w, static_cast<QWheelEvent*>(e));
-        return true;
-      case QEvent::FocusIn: {
-        TControl* c = w->Impl->Control;
-        SafeCall([&] { c->Perform(WM_SETFOCUS, 0, 0); });
-        return false;
-      }
-      case QEvent::FocusOut: {
-        TControl* c = w->Impl->Control;
-        SafeCall([&] { c->Perform(WM_KILLFOCUS, 0, 0); });
-        return false;
-      }
-      default: return false;
-    }
-  }
-
-private:
-  bool KeyPress(QPointer<TControlWidget> w, QKeyEvent* e)
-  {
-    TKeyRelay relay;
-    w->Impl->Relay = &relay;
-    DeliverKeyPress(w, e);
-    if (!Alive(w)) return true;
-    w->Impl->Relay = nullptr;
-    // The client takes the key as the control's default handling received it: unchanged,
-    // with other characters, only its characters (a key used up by OnKeyDown still types, as
-    // WM_CHAR follows on Windows), or not at all.
-    const QString text = e->text();
-    if (relay.DownReached && relay.Chars == text) return false;
-    if (relay.Chars.isEmpty()) return true;
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, e->modifiers() & ~Qt::ControlModifier, relay.Chars);
-    FForwarding = true;
-    QCoreApplication::sendEvent(FClient, &typed);
-    FForwarding = false;
-    return true;
-  }
-
-  QPointer<TControlWidget> FControl;
-  QWidget* FClient;
-  bool FForwarding = false;
-};
-
-}  // namespace
-
-void EmbedClientWidget(TWinControl* control, QWidget* client)
-{
-  TControlImpl* impl = control->Impl();
-  client->setParent(impl->Widget);
-  client->setGeometry(impl->Widget->rect());
-  client->setFocusPolicy(Qt::StrongFocus);
-  client->setContextMenuPolicy(Qt::PreventContextMenu);
-  client->installEventFilter(new TClientFilter(impl->Widget, client));
-  impl->Widget->setFocusProxy(client);
-  impl->Client = client;
-  client->show();
-}
-
-void TControlWidget::focusInEvent(QFocusEvent* e)
-{
-  if (!Impl) return;
-  TControl* c = Impl->Control;
-  SafeCall([&] { c->Perform(WM_SETFOCUS, 0, 0); });
-}
-
-void TControlWidget::focusOutEvent(QFocusEvent* e)
-{
-  if (!Impl) return;
-  TControl* c = Impl->Control;
-  SafeCall([&] { c->Perform(WM_KILLFOCUS, 0, 0); });
-}
-
-void TControlWidget::resizeEvent(QResizeEvent* e)
-{
-  // Only a window's size comes from outside (the window manager); a child's is ours.
-  if (!Impl || !Impl->IsForm || !isWindow()) return;
-  TControl* c = Impl->Control;
-  if (width() != c->Width() || height() != c->Height())
-    SafeCall([&] { c->SetBounds(c->Left(), c->Top(), width(), height()); });
-}
-
-void TControlWidget::moveEvent(QMoveEvent* e)
-{
-  if (!Impl || !Impl->IsForm || !isWindow()) return;
-  TControl* c = Impl->Control;
-  if (x() != c->Left() || y() != c->Top()) SafeCall([&] { c->SetBounds(x(), y(), c->Width(), c->Height()); });
-}
-
-void TControlWidget::closeEvent(QCloseEvent* e)
-{
-  // Windows close through the form's Close, which asks OnCloseQuery and hides or frees.
-  e->ignore();
-  if (!Impl) return;
-  TControl* c = Impl->Control;
-  SafeCall([&] { c->Perform(WM_CLOSE, 0, 0); });
-}
-
-void TControlWidget::changeEvent(QEvent* e)
-{
-  QWidget::changeEvent(e);
-  if (!Impl || !Impl->IsForm) return;
-  TControl* c = Impl->Control;
-  if (e->type() == QEvent::ActivationChange)
-    SafeCall([&] { c->Perform(isActiveWindow() ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0); });
-  else if (e->type() == QEvent::WindowStateChange)
-    SafeCall([&] { c->Perform(WM_SIZE, isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, PointParam(c->Width(), c->Height())); });
-}
-
-TOverlayWidget::TOverlayWidget(TControlImpl* impl, QWidget* parent) : QWidget(parent), Impl(impl)
-{
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void TOverlayWidget::paintEvent(QPaintEvent* e)
-{
-  if (!Impl || Impl->Overlay.isNull()) return;
-  QPainter p(this);
-  p.drawImage(e->rect(), Impl->Overlay, e->rect());
-}
-
 // ---- TControl -----------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner)
-    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FImpl(std::make_unique<TControlImpl>(this))
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()), FImpl(TControlBinding::Make(this))
 {
-  RegisterLayerHooks();
   FFont->OnChange = [this](TObject*) { FontChanged(); };
-  FImpl->Widget = new TControlWidget(FImpl.get());
-  FImpl->Widget->hide();
-  Registry().push_back(this);
   FImpl->UpdateCursor();
 }
 
@@ -987,7 +51,6 @@ TControl::~TControl()
   Destroying();
   CancelMouseTracking(this);
   if (FParent) FParent->RemoveControl(this);
-  EraseOne(Registry(), this);
   FImpl.reset();
 }
 
@@ -1039,18 +102,8 @@ void TControl::Dispatch(TMessage& m)
 void TControl::DefaultHandler(TMessage& m)
 {
   // What the window procedure of Windows does with the messages that matter here.
-  if (TKeyRelay* relay = FImpl->Relay) {
-    // Keys that reach the default handling go on to an embedded client widget.
-    switch (m.Msg) {
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN: relay->DownReached = true; return;
-      case WM_KEYUP:
-      case WM_SYSKEYUP: relay->UpReached = true; return;
-      case WM_CHAR:
-      case WM_SYSCHAR: relay->Chars += QChar(static_cast<char16_t>(AnsiCharToUnicode(static_cast<unsigned char>(m.WParam)))); return;
-      default: break;
-    }
-  }
+  // Keys that reach the default handling go on to an embedded client widget.
+  if (FImpl->RelayKey(m)) return;
   switch (m.Msg) {
     case WM_RBUTTONUP: {
       const TPoint p = ClientToScreen(TPoint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
@@ -1208,19 +261,15 @@ void TControl::SetBounds(int left, int top, int width, int height)
   } else {
     // The places a windowless control left and took are repainted on its parent.
     if (FParent) {
-      FParent->Impl()->ClearOverlay(ToQRect(old));
-      FParent->Impl()->ClearOverlay(ToQRect(BoundsRect()));
+      FParent->FImpl->ClearOverlay(old);
+      FParent->FImpl->ClearOverlay(BoundsRect());
     }
     if (!ComponentState().Contains(csLoading)) Resize();
   }
   if (FParent && FAlign != alNone) FParent->Realign();
 }
 
-TPoint TControl::ClientOrigin() const
-{
-  const QPoint p = FImpl->Widget->mapToGlobal(QPoint(0, 0));
-  return TPoint(p.x(), p.y());
-}
+TPoint TControl::ClientOrigin() const { return FImpl->ScreenOrigin(); }
 
 TPoint TControl::ScreenToClient(const TPoint& p) const
 {
@@ -1245,7 +294,7 @@ void TControl::SetVisible(bool visible)
 bool TControl::Showing() const
 {
   if (!FVisible) return false;
-  if (FImpl->IsForm) return FImpl->Widget->isVisible();
+  if (FImpl->IsForm) return FImpl->WindowShown();
   return FParent && FParent->Showing();
 }
 
@@ -1253,10 +302,7 @@ void TControl::SetEnabled(bool enabled)
 {
   if (enabled == FEnabled) return;
   FEnabled = enabled;
-  if (FImpl->Windowed)
-    FImpl->Widget->setEnabled(enabled);
-  else
-    FImpl->Widget->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+  FImpl->ApplyEnabled();
   Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
@@ -1325,9 +371,8 @@ void TControl::SetParentShowHint(bool value)
 
 void TControl::UpdateHint()
 {
-  if (!FImpl->Widget) return;
-  AnsiString shortHint = FHint.substr(0, FHint.find('|'));
-  FImpl->Widget->setToolTip(FShowHint && !shortHint.empty() ? ToQString(shortHint) : QString());
+  const AnsiString shortHint = FHint.substr(0, FHint.find('|'));
+  FImpl->SetToolTip(FShowHint ? shortHint : AnsiString());
 }
 
 void TControl::SetText(const AnsiString& text)
@@ -1344,18 +389,9 @@ void TControl::SetAlign(TAlign align)
   if (FParent) FParent->Realign();
 }
 
-bool TControl::MouseCapture() const { return gCaptureControl == this; }
+bool TControl::MouseCapture() const { return FImpl->MouseCaptured(); }
 
-void TControl::SetMouseCapture(bool value)
-{
-  if (value) {
-    gCaptureControl = this;
-    if (FImpl->Widget->isVisible()) FImpl->Widget->grabMouse();
-  } else if (gCaptureControl == this) {
-    gCaptureControl = nullptr;
-    if (QWidget::mouseGrabber() == FImpl->Widget) FImpl->Widget->releaseMouse();
-  }
-}
+void TControl::SetMouseCapture(bool value) { FImpl->SetMouseCapture(value); }
 
 void TControl::Invalidate() { FImpl->Invalidate(); }
 
@@ -1470,11 +506,9 @@ void TControl::Notification(TComponent* component, TOperation operation)
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(std::make_unique<TBrush>())
 {
-  Impl()->Windowed = true;
-  Impl()->Widget->setAttribute(Qt::WA_OpaquePaintEvent);
+  FImpl->MakeWindowed();
   FBrush->SetColor(Color());
-  Windows().insert(this);
-  Impl()->UpdateCursor();
+  FImpl->UpdateCursor();
 }
 
 TWinControl::~TWinControl()
@@ -1483,7 +517,7 @@ TWinControl::~TWinControl()
   // Leave the parent while this is still a whole windowed control, so the form forgets it
   // as its active or entered control (by ~TControl it is no longer one).
   if (Parent()) Parent()->RemoveControl(this);
-  Windows().erase(this);
+  FImpl->WindowGone();
   // A parent frees its child controls.
   while (!FControls.empty() || !FWinControls.empty()) {
     TControl* c = !FWinControls.empty() ? FWinControls.back() : FControls.back();
@@ -1515,12 +549,11 @@ void TWinControl::InsertControl(TControl* control)
   } else {
     FControls.push_back(control);
   }
-  QWidget* cw = control->Impl()->Widget;
-  cw->setParent(Impl()->Widget, Qt::Widget);
-  control->Impl()->ApplyGeometry();
-  control->Impl()->UpdateCursor();
+  control->FImpl->SetParentWidget(FImpl.get());
+  control->FImpl->ApplyGeometry();
+  control->FImpl->UpdateCursor();
   Restack();
-  control->Impl()->ApplyVisible();
+  control->FImpl->ApplyVisible();
   if (auto* w = dynamic_cast<TWinControl*>(control); w && w->Visible() && Showing()) CreateShowingHandles(w);
   if (control->Align() != alNone) Realign();
 }
@@ -1533,19 +566,14 @@ void TWinControl::RemoveControl(TControl* control)
   EraseOne(FWinControls, control);
   FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
   control->FParent = nullptr;
-  if (!control->Impl()->Windowed) Impl()->ClearOverlay(ToQRect(control->BoundsRect()));
-  if (QWidget* cw = control->Impl()->Widget) {
-    cw->hide();
-    cw->setParent(nullptr);
-  }
+  if (!control->FImpl->Windowed) FImpl->ClearOverlay(control->BoundsRect());
+  control->FImpl->SetParentWidget(nullptr);
   if (control->Align() != alNone) Realign();
 }
 
 void TWinControl::Restack()
 {
-  for (TControl* c : FControls) c->Impl()->Widget->raise();
-  if (Impl()->OverlayWidget) Impl()->OverlayWidget->raise();
-  for (TControl* c : FWinControls) c->Impl()->Widget->raise();
+  FImpl->Restack(FControls, FWinControls);
 }
 
 HWND TWinControl::Handle()
@@ -1554,7 +582,7 @@ HWND TWinControl::Handle()
   return reinterpret_cast<HWND>(this);
 }
 
-bool TWinControl::HandleAllocated() const { return Impl()->HandleCreated; }
+bool TWinControl::HandleAllocated() const { return FImpl->HandleCreated; }
 
 void TWinControl::CreateParams(TCreateParams& params)
 {
@@ -1569,7 +597,7 @@ void TWinControl::CreateParams(TCreateParams& params)
 
 void TWinControl::CreateHandle()
 {
-  TControlImpl* impl = Impl();
+  TControlBinding* impl = FImpl.get();
   if (impl->HandleCreated) return;
   if (Parent()) Parent()->CreateHandle();
   impl->HandleCreated = true;
@@ -1633,7 +661,8 @@ void TWinControl::WMEraseBkgnd(TMessage& m)
 {
   if (!ControlStyle().Contains(csOpaque)) {
     auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-    if (dc) gdi::FillRect(dc, ClientRect(), *FBrush->Handle());
+    const TRect r = ClientRect();
+    if (dc) FillRect(dc, &r, FBrush->Handle());
   }
   m.Result = 1;
 }
@@ -1775,8 +804,7 @@ void TWinControl::SetFocus()
 
 bool TWinControl::Focused() const
 {
-  QWidget* fw = QApplication::focusWidget();
-  return fw && (fw == Impl()->Widget || (fw == Impl()->Client && Impl()->Client));
+  return FImpl->HasFocus();
 }
 
 int TWinControl::TabOrder() const
@@ -1889,27 +917,9 @@ void TGraphicControl::Dispatch(TMessage& m)
     TControl::Dispatch(m);
 }
 
-namespace {
-
-// Runs one Paint with the canvas on the paint message's context (or the control's own),
-// and detaches it again whatever Paint does.
-template <class F>
-void PaintOnCanvas(TCanvas* canvas, HDC__* own, const TMessage& m, F&& paint)
-{
-  auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-  struct TDetach {
-    TCanvas* C;
-    ~TDetach() { C->SetHandle(nullptr); }
-  } detach{canvas};
-  canvas->SetHandle(dc ? dc : own);
-  paint();
-}
-
-}  // namespace
-
 void TGraphicControl::WMPaint(TMessage& m)
 {
-  PaintOnCanvas(FCanvas.get(), &Impl()->DC, m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), FImpl->SurfaceDC(), m, [this] { Paint(); });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this))
@@ -1928,78 +938,7 @@ void TCustomControl::Dispatch(TMessage& m)
 
 void TCustomControl::WMPaint(TMessage& m)
 {
-  PaintOnCanvas(FCanvas.get(), &Impl()->DC, m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), FImpl->SurfaceDC(), m, [this] { Paint(); });
 }
 
-void TControlCanvas::CreateHandle() { SetHandle(&FControl->Impl()->DC); }
-
-// ---- Hooks of the Windows layer -----------------------------------------------------------------
-
-namespace {
-
-LRESULT SendToControls(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-  if (msg == WM_FONTCHANGE) FontsChanged();
-  LRESULT result = 0;
-  if (wnd == HWND_BROADCAST) {
-    // Every top-level window of the application.
-    std::vector<TWinControl*> tops;
-    for (TControl* c : AllControls())
-      if (c->Impl()->IsForm) tops.push_back(static_cast<TWinControl*>(c));
-    for (TWinControl* w : tops)
-      if (Windows().count(w)) SafeCall([&] { w->Perform(msg, wParam, lParam); });
-    return 0;
-  }
-  if (TWinControl* w = FindWindowControl(wnd)) SafeCall([&] { result = w->Perform(msg, wParam, lParam); });
-  return result;
-}
-
-void RegisterLayerHooks()
-{
-  static bool done = false;
-  if (done) return;
-  done = true;
-  SetSendMessageHandler(SendToControls);
-  SetClassCursorHandler([](HWND wnd, HCURSOR cursor) -> HCURSOR {
-    TWinControl* w = FindWindowControl(wnd);
-    if (!w) return nullptr;
-    TControlImpl* impl = w->Impl();
-    HCURSOR old = impl->ClassCursorKnown ? impl->ClassCursor : LoadCursorA(nullptr, IDC_ARROW);
-    impl->ClassCursor = cursor;
-    impl->ClassCursorKnown = true;
-    impl->UpdateCursor();
-    return old;
-  });
-  SetWindowWidgetResolver([](HWND wnd) -> QWidget* {
-    TWinControl* w = FindWindowControl(wnd);
-    return w ? w->Impl()->Widget : nullptr;
-  });
-  RegisterFormsHooks();
-}
-
-}  // namespace
-
-// ---- Looking at controls ------------------------------------------------------------------------
-
-#include <QDir>
-#include <QPixmap>
-
-#include "VclHooks.h"
-
-QWidget* ControlWidget(TControl* control) { return control ? control->Impl()->Widget : nullptr; }
-
-QWindow* ControlWindow(TControl* control)
-{
-  if (!control) return nullptr;
-  QWidget* w = control->Impl()->Widget->window();
-  return w ? w->windowHandle() : nullptr;
-}
-
-void SaveControlShot(TControl* control, const std::string& name)
-{
-  const char* dir = std::getenv("TAZMERIN_SHOTS");
-  if (!dir || !*dir || !control) return;
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  const QPixmap shot = control->Impl()->Widget->grab();
-  shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + QStringLiteral(".png")), "PNG");
-}
+void TControlCanvas::CreateHandle() { SetHandle(FControl->FImpl->SurfaceDC()); }

@@ -70,6 +70,7 @@
 class TWinControl;
 class TCanvas;
 struct TControlImpl;
+struct TControlBinding;
 
 // ---- Types ------------------------------------------------------------------------------------
 
@@ -305,7 +306,7 @@ public:
   TNotifyEvent OnResize;
 
   // Layer-internal.
-  TControlImpl* Impl() const { return FImpl.get(); }
+  TControlImpl* Impl() const;
 
 protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -345,6 +346,9 @@ protected:
 private:
   friend class TWinControl;
   friend class TCustomForm;
+  friend class TControlCanvas;
+  friend class TGraphicControl;
+  friend class TCustomControl;
   friend struct TControlImpl;
   void FontChanged();
   void UpdateHint();
@@ -368,7 +372,7 @@ private:
   TAlign FAlign = alNone;
   TAnchors FAnchors{akLeft, akTop};
   int FWheelAccumulator = 0;
-  std::unique_ptr<TControlImpl> FImpl;
+  std::unique_ptr<TControlBinding> FImpl;
 };
 
 // ---- TWinControl ------------------------------------------------------------------------------

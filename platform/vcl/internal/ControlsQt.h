@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ControlsBinding.h"
 #include "GraphicsQt.h"
 
 class TControlWidget;
@@ -47,42 +48,48 @@ struct TKeyRelay {
   QString Chars;
 };
 
-struct TControlImpl {
+struct TControlImpl : TControlBinding {
   explicit TControlImpl(TControl* control);
-  ~TControlImpl();
+  ~TControlImpl() override;
 
-  TControl* Control;
   TControlWidget* Widget = nullptr;
-  bool Windowed = false;
-  bool IsForm = false;
 
   QImage Surface;  // ARGB32_Premultiplied, the control's size
-  bool NeedsPaint = true;
-  bool Painting = false;
   TSurfaceDC DC;
 
   // Windowed controls only.
   QImage Overlay;
   TOverlayWidget* OverlayWidget = nullptr;
   std::vector<TWindowDC*> WindowDCs;
-  bool HandleCreated = false;
-  HCURSOR ClassCursor = nullptr;
-  bool ClassCursorKnown = false;
   QWidget* Client = nullptr;  // an embedded toolkit widget (EmbedClientWidget)
   TKeyRelay* Relay = nullptr;
 
   void EnsureSurface();
   void SurfaceChanged(const QRect& rect);
-  void Invalidate();
-  // Repaints now unless already painting; exceptions go on to the caller.
-  void PaintNow();
   // Paints if a repaint is pending, reporting exceptions (later, when `deferReport`).
   void PaintIfNeeded(bool deferReport);
   QImage& EnsureOverlay();
   void ClearOverlay(const QRect& rect);  // an empty rectangle clears it all
-  void UpdateCursor();
-  void ApplyGeometry();
-  void ApplyVisible();
+
+  void MakeWindowed() override;
+  void WindowGone() override;
+  void Invalidate() override;
+  void PaintNow() override;
+  void UpdateCursor() override;
+  void ApplyGeometry() override;
+  void ApplyVisible() override;
+  void ApplyEnabled() override;
+  void SetToolTip(const AnsiString& text) override;
+  void ClearOverlay(const TRect& rect) override;
+  void SetParentWidget(TControlBinding* parent) override;
+  void Restack(const std::vector<TControl*>& windowless, const std::vector<TControl*>& windowed) override;
+  TPoint ScreenOrigin() const override;
+  bool WindowShown() const override;
+  bool HasFocus() const override;
+  bool MouseCaptured() const override;
+  void SetMouseCapture(bool value) override;
+  bool RelayKey(const TMessage& m) override;
+  HDC__* SurfaceDC() override { return &DC; }
 };
 
 class TControlWidget : public QWidget {
@@ -131,10 +138,6 @@ protected:
 void EmbedClientWidget(TWinControl* control, QWidget* client);
 // Brings a window to the front where the platform stacks windows.
 void RaiseWindow(QWidget* w);
-// Runs code of the game from an event; an exception goes to the application's handler.
-void SafeCall(const std::function<void()>& f);
-// Hands an exception to Application->HandleException, now or from the event loop.
-void ReportException(std::exception_ptr e, bool deferred);
 // Defined by the forms layer.
 void HandleLayerException(std::exception_ptr e);
 QCursor CursorForId(TCursor id, bool& known);
@@ -150,8 +153,8 @@ TControl* ControlOfWidget(QWidget* w);
 TWinControl* FindWindowControl(HWND wnd);
 // Every live control, for refreshes that concern all (cursors, colours).
 const std::vector<TControl*>& AllControls();
-// Makes the windows of a windowed control and of its visible windowed descendants.
-void CreateShowingHandles(TWinControl* control);
-// The shift state of the toolkit's current modifiers (and buttons).
-TShiftState CurrentShiftState();
-void CancelMouseTracking(TControl* control);
+
+// The key map: the virtual key of a toolkit key (0 when none), and the key data of a key
+// message (repeat count 1, scan code, Alt, previous state, transition).
+WORD VirtualKey(int key, bool keypad);
+LPARAM KeyData(unsigned scanCode, bool alt, bool autoRepeat, bool up);
