@@ -139,7 +139,9 @@ protected:
     }
     ASSERT_TRUE(connected) << why;
     // The server drops a mode whose client has gone: this connection adds it and stays.
-    ASSERT_TRUE(AddXRandRMode(800, 600, 60));
+    if (WithGameMode) {
+      ASSERT_TRUE(AddXRandRMode(800, 600, 60));
+    }
     ASSERT_EQ(CurrentSize(), (std::pair<DWORD, DWORD>{1024, 768}));
   }
 
@@ -207,6 +209,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  bool WithGameMode = true;
   std::string Game;
   std::unique_ptr<TXvfb> Server;
   TempDir Config{"xvfb-config"};
@@ -255,6 +258,28 @@ TEST_F(PuzzlesXvfbTest, ToldNotToSwitchItPlaysInAnEightHundredWindow)
   Xdotool("windowfocus --sync " + window);
   Xdotool("key Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Xdotool("key Return");
+  EXPECT_EQ(WaitForExit(15000), 0);
+  EXPECT_EQ(CurrentSize(), kDesktop);
+}
+
+// A display that can switch but has no 800 x 600 mode: the error box, then a clean exit.
+class PuzzlesXvfbNoModeTest : public PuzzlesXvfbTest {
+protected:
+  void SetUp() override
+  {
+    WithGameMode = false;
+    PuzzlesXvfbTest::SetUp();
+  }
+};
+
+TEST_F(PuzzlesXvfbNoModeTest, SaysTheModeCannotBeSetAndLeavesWithCodeZero)
+{
+  Start();
+  const std::string box = WaitForWindow();
+  ASSERT_FALSE(box.empty()) << "no error box";
+  EXPECT_EQ(Xdotool("getwindowname " + box), "Error\n");
+  Xdotool("windowfocus --sync " + box);
   Xdotool("key Return");
   EXPECT_EQ(WaitForExit(15000), 0);
   EXPECT_EQ(CurrentSize(), kDesktop);
