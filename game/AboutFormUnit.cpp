@@ -31,16 +31,6 @@ constexpr const char* kAboutText =
     "С наилучшими пожеланиями,\r\n"
     "студия Brenvoll, 2003";
 
-template <class T>
-T* Place(TAboutForm* form, const char* name, int left, int top, int width, int height)
-{
-  T* c = new T(form);
-  c->SetName(name);
-  c->SetParent(form);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
 void ArialFont(TFont* font)
 {
   font->SetName("Arial");
@@ -50,7 +40,7 @@ void ArialFont(TFont* font)
 
 TLabel* Link(TAboutForm* form, const char* name, int left, int top, int width, const char* caption)
 {
-  auto* l = Place<TLabel>(form, name, left, top, width, 14);
+  auto* l = PlaceControl<TLabel>(form, name, form, left, top, width, 14);
   l->SetAutoSize(false);
   l->SetTransparent(true);
   l->SetCaption(caption);
@@ -77,14 +67,14 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner)
   SetScaled(false);
 
   // Not stretched: drawn from the top left, its last three rows cut off by the box.
-  Image1 = Place<TImage>(this, "Image1", 78, 12, 409, 225);
+  Image1 = PlaceControl<TImage>(this, "Image1", this, 78, 12, 409, 225);
   constexpr unsigned long kFileHeader = 14;  // the .bmp file's own header, before the DIB
   Image1->Picture()->Bitmap()->LoadFromDIB(AboutPictureBmp + kFileHeader, AboutPictureBmpSize - kFileHeader);
 
-  Shape1 = Place<TShape>(this, "Shape1", 8, 8, 544, 468);
+  Shape1 = PlaceControl<TShape>(this, "Shape1", this, 8, 8, 544, 468);
   Shape1->Brush()->SetStyle(bsClear);
 
-  Label1 = Place<TLabel>(this, "Label1", 19, 252, 513, 225);
+  Label1 = PlaceControl<TLabel>(this, "Label1", this, 19, 252, 513, 225);
   Label1->SetAutoSize(false);
   Label1->SetWordWrap(true);
   Label1->SetTransparent(true);
@@ -94,7 +84,7 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner)
   Label2 = Link(this, "Label2", 69, 405, 181, AboutWebAddress);
   Label3 = Link(this, "Label3", 56, 420, 166, AboutMailAddress);
 
-  OKButton = Place<TFlatButton>(this, "OKButton", 451, 443, 90, 23);
+  OKButton = PlaceControl<TFlatButton>(this, "OKButton", this, 451, 443, 90, 23);
   OKButton->SetCaption("OK");
   OKButton->SetColor(kBoxColour);
   OKButton->SetColorFocused(clYellow);

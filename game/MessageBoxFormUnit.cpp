@@ -10,13 +10,11 @@ constexpr TColor kBoxColour = 0xC4EDFD;      // cream, the colour of the game's 
 constexpr TColor kFocusedColour = 0x9AE1FC;  // a focused button
 constexpr int kPictureWidth = 50;            // the picture box; wider pictures are clipped
 
+// Every part of the box shows the arrow.
 template <class T>
 T* Place(TMessageBoxForm* form, const char* name, int left, int top, int width, int height)
 {
-  T* c = new T(form);
-  c->SetName(name);
-  c->SetParent(form);
-  c->SetBounds(left, top, width, height);
+  T* c = PlaceControl<T>(form, name, form, left, top, width, height);
   c->SetCursor(crArrow);
   return c;
 }

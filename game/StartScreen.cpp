@@ -11,16 +11,6 @@ namespace {
 
 constexpr TColor kPlainColour = 0xF4FEFB;  // seen only where the background is missing
 
-template <class T>
-T* Place(TMainForm* form, const char* name, int left, int top, int width, int height)
-{
-  T* c = new T(form);
-  c->SetName(name);
-  c->SetParent(form);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
 void GameFont(TFont* font, int pixels, TColor colour)
 {
   font->SetName("Comic Sans MS");
@@ -30,7 +20,7 @@ void GameFont(TFont* font, int pixels, TColor colour)
 
 TdxButton* BigButton(TMainForm* form, const char* name, int top, const char* caption, int tabOrder)
 {
-  auto* b = Place<TdxButton>(form, name, 272, top, 249, 41);
+  auto* b = PlaceControl<TdxButton>(form, name, form, 272, top, 249, 41);
   b->SetCaption(caption);
   b->SetColor(clNavy);
   GameFont(b->Font(), 35, clWindowText);
@@ -43,7 +33,7 @@ TdxButton* BigButton(TMainForm* form, const char* name, int top, const char* cap
 TAlphaLabel* FadingLabel(TMainForm* form, const char* name, int left, int top, int width, int height,
                          const char* caption, TAlignment alignment, bool wordWrap)
 {
-  auto* l = Place<TAlphaLabel>(form, name, left, top, width, height);
+  auto* l = PlaceControl<TAlphaLabel>(form, name, form, left, top, width, height);
   l->SetAutoSize(false);
   l->SetCaption(caption);
   l->SetAlignment(alignment);
@@ -76,7 +66,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner)
   GolovolomkiButton = BigButton(this, "GolovolomkiButton", 488, "Головоломки", 1);
   ExitButton = BigButton(this, "ExitButton", 536, "Выйти", 2);
 
-  AboutButton = Place<TSpeedButton>(this, "AboutButton", 760, -5, 41, 41);
+  AboutButton = PlaceControl<TSpeedButton>(this, "AboutButton", this, 760, -5, 41, 41);
   AboutButton->SetCaption("?");
   AboutButton->SetFlat(true);
   GameFont(AboutButton->Font(), 29, clWindowText);
