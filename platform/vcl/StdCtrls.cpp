@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QValidator>
@@ -359,6 +360,18 @@ struct TEditEngine {
 
 namespace {
 
+// As the edit control does, the line editor shows no caret while text is selected: beside a
+// selected character (the mask edit's current place) a caret would stand as a sliver.
+class TNoCaretOverSelectionStyle : public QProxyStyle {
+public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+  {
+    if (metric == PM_TextCursorWidth)
+      if (const auto* edit = qobject_cast<const QLineEdit*>(widget); edit && edit->hasSelectedText()) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 // The single-line editor.
 class TLineWidget : public QLineEdit {
 public:
@@ -368,6 +381,8 @@ public:
     setValidator(new TAnsiValidator(this));
     setAcceptDrops(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    static QProxyStyle* const style = new TNoCaretOverSelectionStyle();  // shared, lives to the end
+    setStyle(style);
   }
   TEditEngine* Engine;
 
@@ -375,7 +390,31 @@ protected:
   void paintEvent(QPaintEvent* e) override
   {
     QLineEdit::paintEvent(e);
+    if (hasSelectedText()) PaintSelection();
     if (Engine) Engine->PaintFrame(this);
+  }
+  // The toolkit's selection is as high as its line, and a character that reaches lower (an
+  // underscore in many faces, the mask edit's blank) loses that part, drawn in the selected
+  // text's colour beside the highlight: the selection is drawn again down to a pixel below
+  // its characters' ink, so that what is selected stays readable inside it.
+  void PaintSelection()
+  {
+    // The toolkit's cursor rectangles reach 5 pixels left of their position.
+    const QRect at = cursorRect();
+    const QRect anchor = inputMethodQuery(Qt::ImAnchorRectangle).toRect();
+    const int x0 = std::min(at.left(), anchor.left()) + 5, x1 = std::max(at.left(), anchor.left()) + 5;
+    if (x1 <= x0) return;
+    const QFontMetrics fm(font());
+    const int baseline = at.top() + fm.ascent();
+    const QString selected = selectedText();
+    const QRect ink = fm.tightBoundingRect(selected);
+    const QRect band(x0, at.top(), x1 - x0, std::max(fm.height(), baseline + ink.bottom() + 2 - at.top()));
+    QPainter p(this);
+    p.setClipRect(contentsRect().marginsRemoved(textMargins()));
+    p.fillRect(band, palette().color(QPalette::Highlight));
+    p.setPen(palette().color(QPalette::HighlightedText));
+    p.setFont(font());
+    p.drawText(QPoint(x0, baseline), selected);
   }
   void keyPressEvent(QKeyEvent* e) override
   {

@@ -158,6 +158,48 @@ TEST_F(AnswerEditsTest, LeavingTheTimeEditHalfFilledReportsNothingAndReturnsToTh
   EXPECT_TRUE(Boxes.Texts.empty());
 }
 
+TEST_F(AnswerEditsTest, TheSelectedPlaceShowsItsBlankInsideTheHighlightWithNoCaretBesideIt)
+{
+  // With the desktop's own highlight (dark, with white text) and with the game's (light,
+  // with black text): the blank "_" of the current place lies inside the highlight, with
+  // highlight below it, and no caret stands beside the highlight.
+  const COLORREF games[][2] = {{0, 0}, {0xC4EDFD, 0x000000}};
+  for (const auto& colours : games) {
+    const COLORREF saved[2] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+    const INT elements[2] = {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
+    if (colours[0] != colours[1]) SetSysColors(2, elements, colours);
+    auto* time = MakeTimeEdit<TMyMaskEdit>();
+    F.Show();
+    time->SetFocus();
+    Type("12");
+    ASSERT_EQ(time->SelStart(), 3);
+    ASSERT_EQ(time->SelLength(), 1);
+    const QImage shot = Shot(time);
+    const TColor highlight = ColorToRGB(clHighlight), text = ColorToRGB(clHighlightText);
+    TRect box(1000, 1000, -1, -1);
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (PixelOf(shot, x, y) == highlight) box = TRect(std::min(box.Left, x), std::min(box.Top, y),
+                                                           std::max(box.Right, x + 1), std::max(box.Bottom, y + 1));
+    ASSERT_GT(box.Width(), 2) << std::hex << highlight;
+    int blank = 0, lowest = -1;
+    for (int y = box.Top; y < box.Bottom; ++y)
+      for (int x = box.Left; x < box.Right; ++x)
+        if (PixelOf(shot, x, y) == text) {
+          ++blank;
+          lowest = std::max(lowest, y);
+        }
+    EXPECT_GE(blank, 3) << std::hex << highlight;
+    EXPECT_LT(lowest, box.Bottom - 1) << "the blank lies on the highlight's last row";
+    for (int x : {box.Left - 1, box.Right})
+      for (int y = box.Top; y < box.Top + box.Height() / 2; ++y)
+        ASSERT_EQ(PixelOf(shot, x, y), clWhite) << "beside the highlight at " << x << ", " << y;
+    SaveControlShot(time, colours[0] ? "MyMaskEdit-selected-place-game" : "MyMaskEdit-selected-place");
+    if (colours[0] != colours[1]) SetSysColors(2, elements, saved);
+    time->Free();
+  }
+}
+
 TEST_F(AnswerEditsTest, APlainMaskEditWouldHaveReportedTheSameInput)
 {
   // The same steps on the plain mask edit raise its error, so the silence above is the
