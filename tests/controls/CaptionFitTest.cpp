@@ -92,7 +92,7 @@ const std::vector<TBox> kWindowBoxes = {
     {kSpeed, "SpeedButton2", "Выход", 20, false, 129, 33, false, 0, "Arial"},
 };
 
-TControl* MakeBox(TForm* form, const TBox& b)
+TControl* MakeBox(TForm* form, const TBox& b, int left = 0, int top = 0)
 {
   TControl* c = nullptr;
   switch (b.Kind) {
@@ -102,7 +102,12 @@ TControl* MakeBox(TForm* form, const TBox& b)
     case kLarge: c = new TdxButton(form); break;
     case kSpeed: c = new TSpeedButton(form); break;
     case kLabel: c = new TLabel(form); break;
-    case kAlpha: c = new TAlphaLabel(form); break;
+    case kAlpha: {
+      auto* a = new TAlphaLabel(form);
+      a->SetAlpha(255);
+      c = a;
+      break;
+    }
   }
   c->SetName(b.Name);
   c->SetParent(form);
@@ -110,7 +115,7 @@ TControl* MakeBox(TForm* form, const TBox& b)
     l->SetAutoSize(false);
     l->SetWordWrap(b.Wrap);
   }
-  c->SetBounds(0, 0, b.W, b.H);
+  c->SetBounds(left, top, b.W, b.H);
   c->Font()->SetName(b.Face);
   c->Font()->SetHeight(-b.Px);
   if (b.Bold) c->Font()->SetStyle(TFontStyles{fsBold});
@@ -131,18 +136,22 @@ protected:
 
 TEST_F(CaptionFitTest, EveryBoxOfTheWindowsHoldsItsCaptionInTheGameFont)
 {
-  for (const TBox& b : kWindowBoxes) MakeBox(F.Form, b);
+  // Column by column, so that a picture of the form shows every box as it draws.
+  F.Form->SetColor(0xC4EDFD);
+  // Made as a form description makes them: the fading labels take their place when loaded.
+  F.Form->BeginLoading();
+  int x = 4, y = 4;
+  for (const TBox& b : kWindowBoxes) {
+    if (y + b.H > 596) {
+      x += 265;
+      y = 4;
+    }
+    MakeBox(F.Form, b, x, y);
+    y += b.H + 6;
+  }
+  F.Form->EndLoading();
   ExpectCaptionsFit(F.Form);
   if (const char* dir = std::getenv("TAZMERIN_SHOTS"); dir && *dir) {
-    // One picture of every box, each on a line of its own, for a look by eye.
-    F.Form->SetColor(0xC4EDFD);
-    int y = 4;
-    for (int i = 0; i < F.Form->ControlCount(); ++i) {
-      TControl* c = F.Form->Controls(i);
-      c->SetBounds(c->Width() > 300 ? 4 : (i % 2) * 300 + 4, y, c->Width(), c->Height());
-      if (i % 2 || c->Width() > 300) y += c->Height() + 4;
-      if (y > 590) break;
-    }
     F.Show();
     Shot(F.Form).save(QString(dir) + "/caption-fit.png");
   }
