@@ -25,24 +25,9 @@ TdxButton::~TdxButton() = default;
 
 void TdxButton::Dispatch(TMessage& m)
 {
+  if (m.Msg == WM_LBUTTONDOWN && !Focused() && CanFocus()) SetFocus();
+  if (FMouse.Follow(m)) Invalidate();
   switch (m.Msg) {
-    case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-      if (m.LParam == 0) {
-        FMouseIn = m.Msg == CM_MOUSEENTER;
-        Invalidate();
-      }
-      break;
-    case WM_LBUTTONDOWN:
-      if (!Focused() && CanFocus()) SetFocus();
-      FPressed = true;
-      Invalidate();
-      break;
-    case WM_LBUTTONUP:
-      // Up again before the click runs, so a window opened by the click finds it up.
-      FPressed = false;
-      Invalidate();
-      break;
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
       FSpaceDown = false;
@@ -54,7 +39,10 @@ void TdxButton::Dispatch(TMessage& m)
       return;
     case CM_ENABLEDCHANGED:
     case CM_VISIBLECHANGED:
-      if (!Enabled() || !Visible()) FMouseIn = FPressed = FSpaceDown = false;
+      if (!Enabled() || !Visible()) {
+        FMouse.Reset();
+        FSpaceDown = false;
+      }
       break;
     default: break;
   }
@@ -113,8 +101,8 @@ void TdxButton::Paint()
   const int w = Width(), h = Height();
   if (w <= 0 || h <= 0) return;
   const bool enabled = Enabled();
-  const bool down = enabled && ((FPressed && FMouseIn) || FSpaceDown);
-  const bool hot = enabled && FMouseIn && !FPressed;
+  const bool down = enabled && (FMouse.ShowsDown() || FSpaceDown);
+  const bool hot = enabled && FMouse.Hot();
   const bool high = FQuality == bqHigh;
   const TColor base = ColorToRGB(Color());
 

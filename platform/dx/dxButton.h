@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "../vcl/Controls.h"
+#include "../vcl/MouseTracking.h"
 #include "dxCore.h"
 
 class TdxButton : public TCustomControl {
@@ -41,7 +42,7 @@ public:
   void SetSpacing(int value);
 
   // The mouse is over the button.
-  bool MouseInControl() const { return FMouseIn; }
+  bool MouseInControl() const { return FMouse.In; }
 
 protected:
   void Paint() override;
@@ -54,7 +55,6 @@ private:
   TdxButtonQuality FQuality = bqLow;
   std::unique_ptr<TBitmap> FGlyph;
   int FSpacing = 4;
-  bool FMouseIn = false;
-  bool FPressed = false;
+  TMouseTracking FMouse;
   bool FSpaceDown = false;
 };

@@ -20,41 +20,12 @@ TFlatButtonBase<TBase>::~TFlatButtonBase() = default;
 template <class TBase>
 void TFlatButtonBase<TBase>::Dispatch(TMessage& m)
 {
-  switch (m.Msg) {
-    case CM_MOUSEENTER:
-      if (m.LParam == 0 && !FMouseIn) {
-        FMouseIn = true;
-        this->Invalidate();
-      }
-      break;
-    case CM_MOUSELEAVE:
-      if (m.LParam == 0 && FMouseIn) {
-        FMouseIn = false;
-        this->Invalidate();
-      }
-      break;
-    case WM_LBUTTONDOWN: SetPressed(true); break;
-    // Up again before the click runs, so a dialog opened by the click finds the button up.
-    case WM_LBUTTONUP: SetPressed(false); break;
-    case CM_ENABLEDCHANGED:
-    case CM_VISIBLECHANGED:
-      if (!this->Enabled() || !this->Visible()) {
-        FMouseIn = false;
-        FPressed = false;
-        FKeyPressed = false;
-      }
-      break;
-    default: break;
+  if (FMouse.Follow(m)) this->Invalidate();
+  if ((m.Msg == CM_ENABLEDCHANGED || m.Msg == CM_VISIBLECHANGED) && (!this->Enabled() || !this->Visible())) {
+    FMouse.Reset();
+    FKeyPressed = false;
   }
   TBase::Dispatch(m);
-}
-
-template <class TBase>
-void TFlatButtonBase<TBase>::SetPressed(bool value)
-{
-  if (value == FPressed) return;
-  FPressed = value;
-  this->Invalidate();
 }
 
 template <class TBase>
@@ -123,7 +94,7 @@ void TFlatButtonBase<TBase>::Paint()
   const TRect r = this->ClientRect();
   const bool enabled = this->Enabled();
   const bool down = enabled && ShowsDown();
-  const bool hot = enabled && FMouseIn && !FPressed && !down;
+  const bool hot = enabled && FMouse.Hot() && !down;
 
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(down ? FColorDown : hot ? FColorFocused : this->Color());

@@ -17,6 +17,7 @@
 
 #include "../vcl/Buttons.h"  // TButtonLayout, shared with the class library's speed button
 #include "../vcl/Controls.h"
+#include "../vcl/MouseTracking.h"
 #include "FlatUtilitys.h"
 
 using TNumGlyphs = int;  // 1..4
@@ -54,17 +55,16 @@ public:
   void SetMargin(int value);
 
   // The mouse is over the button (hot, or pressed while over it).
-  bool MouseInControl() const { return FMouseIn; }
+  bool MouseInControl() const { return FMouse.In; }
 
 protected:
   void Paint() override;
   // The pressed look: while the left button is held with the pointer over the button, or
   // while a key holds it down (SetKeyPressed).
-  bool ShowsDown() const { return (FPressed && FMouseIn) || FKeyPressed; }
+  bool ShowsDown() const { return FMouse.ShowsDown() || FKeyPressed; }
   void SetKeyPressed(bool value);
 
 private:
-  void SetPressed(bool value);
   void SetLookColor(TColor& field, TColor value);
 
   TColor FColorFocused = clWhite;
@@ -77,8 +77,7 @@ private:
   TButtonLayout FLayout = blGlyphLeft;
   int FSpacing = 4;
   int FMargin = -1;
-  bool FMouseIn = false;
-  bool FPressed = false;
+  TMouseTracking FMouse;
   bool FKeyPressed = false;
 };
 

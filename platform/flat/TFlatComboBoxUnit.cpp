@@ -77,20 +77,6 @@ private:
   TStringList FList;
 };
 
-// Lets only text that the 1251 code page can hold into the box.
-class TAnsiValidator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override
-  {
-    for (QChar ch : input) {
-      unsigned char b = 0;
-      if (ch.isSurrogate() || !UnicodeToAnsiChar(ch.unicode(), b)) return Invalid;
-    }
-    return Acceptable;
-  }
-};
-
 // The drop-down list: a popup window below (or above) the box.
 class TComboPopup : public QWidget {
 public:
@@ -297,7 +283,7 @@ TFlatComboBox::TFlatComboBox(TComponent* AOwner)
   EmbedClientWidget(this, edit);
   FParts->Edit = edit;
   FParts->EditConnection = QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& s) {
-    const AnsiString text = Utf8ToAnsi(s.toStdString());
+    const AnsiString text = FromQString(s);
     SafeCall([&] { EditChanged(text); });
   });
   ApplyEditFont();

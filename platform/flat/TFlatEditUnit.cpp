@@ -4,14 +4,8 @@ TFlatEdit::TFlatEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 
 void TFlatEdit::Dispatch(TMessage& m)
 {
+  if ((m.Msg == CM_MOUSEENTER || m.Msg == CM_MOUSELEAVE) && FMouse.Follow(m)) Invalidate();
   switch (m.Msg) {
-    case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-      if (m.LParam == 0) {
-        FMouseIn = m.Msg == CM_MOUSEENTER;
-        Invalidate();
-      }
-      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       TCustomEdit::Dispatch(m);
@@ -19,14 +13,14 @@ void TFlatEdit::Dispatch(TMessage& m)
       return;
     case CM_ENABLEDCHANGED:
     case CM_VISIBLECHANGED:
-      if (!Enabled() || !Visible()) FMouseIn = false;
+      if (!Enabled() || !Visible()) FMouse.Reset();
       break;
     default: break;
   }
   TCustomEdit::Dispatch(m);
 }
 
-bool TFlatEdit::InUse() const { return Enabled() && (FMouseIn || Focused()); }
+bool TFlatEdit::InUse() const { return Enabled() && (FMouse.In || Focused()); }
 
 TColor TFlatEdit::EditColor() const
 {

@@ -7,6 +7,7 @@
 // right-aligned edit): the edit honours them and keeps its flat look.
 #pragma once
 
+#include "../vcl/MouseTracking.h"
 #include "../vcl/StdCtrls.h"
 #include "FlatUtilitys.h"
 
@@ -36,5 +37,5 @@ private:
   TColor FColorFlat = clNone;
   TColor FColorBorder = clFlatBorder;
   TColor FColorFocused = clBlack;
-  bool FMouseIn = false;
+  TMouseTracking FMouse;  // only whether the pointer is over the edit counts
 };

@@ -20,23 +20,9 @@ TFlatRadioButton::TFlatRadioButton(TComponent* AOwner) : TCustomControl(AOwner)
 
 void TFlatRadioButton::Dispatch(TMessage& m)
 {
+  if (m.Msg == WM_LBUTTONDOWN && !Focused() && CanFocus()) SetFocus();
+  if (FMouse.Follow(m)) Invalidate();
   switch (m.Msg) {
-    case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-      if (m.LParam == 0) {
-        FMouseIn = m.Msg == CM_MOUSEENTER;
-        Invalidate();
-      }
-      break;
-    case WM_LBUTTONDOWN:
-      if (!Focused() && CanFocus()) SetFocus();
-      FPressed = true;
-      Invalidate();
-      break;
-    case WM_LBUTTONUP:
-      FPressed = false;
-      Invalidate();
-      break;
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
       FSpaceDown = false;
@@ -44,7 +30,10 @@ void TFlatRadioButton::Dispatch(TMessage& m)
       break;
     case CM_ENABLEDCHANGED:
     case CM_VISIBLECHANGED:
-      if (!Enabled() || !Visible()) FMouseIn = FPressed = FSpaceDown = false;
+      if (!Enabled() || !Visible()) {
+        FMouse.Reset();
+        FSpaceDown = false;
+      }
       break;
     case WM_GETDLGCODE:
       TCustomControl::Dispatch(m);
@@ -122,8 +111,8 @@ void TFlatRadioButton::Paint()
   c->FillRect(r);
 
   const TRect mark = MarkRect();
-  const bool down = enabled && ((FPressed && FMouseIn) || FSpaceDown);
-  const TColor fill = !enabled ? clBtnFace : down ? FColorDown : FMouseIn && !FPressed ? FColorFocused : FColorFlat;
+  const bool down = enabled && (FMouse.ShowsDown() || FSpaceDown);
+  const TColor fill = !enabled ? clBtnFace : down ? FColorDown : FMouse.Hot() ? FColorFocused : FColorFlat;
   {
     TCanvasPainter cp(c, true);
     if (cp.Active()) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "../vcl/Controls.h"
+#include "../vcl/MouseTracking.h"
 #include "FlatUtilitys.h"
 
 class TFlatRadioButton : public TCustomControl {
@@ -56,7 +57,6 @@ private:
   TColor FColorDown = clFlatFace;
   TColor FColorBorder = clFlatBorder;
   TColor FColorCheck = clBlack;
-  bool FMouseIn = false;
-  bool FPressed = false;
+  TMouseTracking FMouse;
   bool FSpaceDown = false;
 };

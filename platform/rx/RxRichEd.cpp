@@ -42,9 +42,6 @@ constexpr int kStartIndentProperty = QTextFormat::UserProperty + 3;  // twips
 constexpr int kOffsetProperty = QTextFormat::UserProperty + 4;       // twips
 constexpr int kRightIndentProperty = QTextFormat::UserProperty + 5;  // twips
 
-QString FromAnsi(const AnsiString& s) { return QString::fromStdString(AnsiToUtf8(s)); }
-AnsiString ToAnsi(const QString& s) { return Utf8ToAnsi(s.toStdString()); }
-
 // Windows' MulDiv rounding of twips to pixels.
 int TwipsToPixels(long twips, int dpi) { return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / 1440.0)); }
 
@@ -53,15 +50,16 @@ int TwipsToPixels(long twips, int dpi) { return static_cast<int>(std::lround(sta
 QString DocumentText(const AnsiString& text)
 {
   const std::size_t nul = text.find('\0');
-  QString q = FromAnsi(nul == AnsiString::npos ? text : text.substr(0, nul));
+  QString q = ToQString(nul == AnsiString::npos ? text : text.substr(0, nul));
   q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   q.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
   return q;
 }
 
-// Only characters that Windows-1251 holds get into the text.
-QString Representable(const QString& s)
+// Only characters that Windows-1251 holds get into the text, and of the control characters
+// only line breaks and tabs.
+QString DocumentChars(const QString& s)
 {
   QString out;
   out.reserve(s.size());
@@ -71,8 +69,7 @@ QString Representable(const QString& s)
       out += ch;
       continue;
     }
-    unsigned char b = 0;
-    if (!ch.isSurrogate() && ch.unicode() >= 0x20 && UnicodeToAnsiChar(ch.unicode(), b)) out += ch;
+    if (ch.unicode() >= 0x20 && AnsiHolds(ch)) out += ch;
   }
   return out;
 }
@@ -92,7 +89,7 @@ protected:
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
   void insertFromMimeData(const QMimeData* source) override
   {
-    if (source->hasText()) textCursor().insertText(Representable(source->text()));
+    if (source->hasText()) textCursor().insertText(DocumentChars(source->text()));
   }
 };
 
@@ -157,7 +154,7 @@ struct TRxRichEditEngine {
     QTextCharFormat f;
     f.setFont(ToQFont(*font), QTextCharFormat::FontPropertiesAll);
     f.setForeground(ToQColor(font->Color()));
-    f.setProperty(kFaceProperty, FromAnsi(font->Name()));
+    f.setProperty(kFaceProperty, ToQString(font->Name()));
     return f;
   }
 
@@ -188,17 +185,14 @@ struct TRxRichEditEngine {
     if (now == LastText) return;
     LastText = now;
     SafeCall([this] {
-      Owner->TControl::SetText(ToAnsi(LastText));
+      Owner->TControl::SetText(FromQString(LastText));
       Owner->Change();
     });
   }
 
   void SetText(const AnsiString& text)
   {
-    struct TGuard {
-      TRxRichEditEngine* E;
-      ~TGuard() { --E->SettingText; }
-    } guard{this};
+    ScopeExit guard([this] { --SettingText; });
     ++SettingText;
     ++Busy;
     const QTextCharFormat def = DefaultFormat();
@@ -274,10 +268,10 @@ struct TRxRichEditEngine {
     if (!Dirty && g == Laid) return;
     ++InLayout;
     ++Busy;
-    struct TDone {
-      TRxRichEditEngine* E;
-      ~TDone() { --E->InLayout; --E->Busy; }
-    } done{this};
+    ScopeExit done([this] {
+      --InLayout;
+      --Busy;
+    });
     const int f = FrameWidth();
     const int clientW = std::max(0, g.Width - 2 * f), clientH = std::max(0, g.Height - 2 * f);
     const int vExt = Edit->verticalScrollBar()->sizeHint().width();
@@ -761,7 +755,7 @@ void TRxCustomRichEdit::SetText(const AnsiString& text)
 {
   if (text == Text()) return;
   FEngine->SetText(text);
-  TControl::SetText(ToAnsi(FEngine->LastText));
+  TControl::SetText(FromQString(FEngine->LastText));
   Change();
 }
 
@@ -867,7 +861,7 @@ AnsiString TRxCustomRichEdit::SelText() const
 {
   QString s = FEngine->Cursor().selectedText();
   s.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-  return ToAnsi(s);
+  return FromQString(s);
 }
 
 void TRxCustomRichEdit::SelectAll()
@@ -920,9 +914,9 @@ void TRxCustomRichEdit::SetHideSelection(bool value)
 AnsiString TRxTextAttributes::Name() const
 {
   const QTextCharFormat f = FOwner->FEngine->SelectionCharFormat();
-  if (f.hasProperty(kFaceProperty)) return ToAnsi(f.stringProperty(kFaceProperty));
+  if (f.hasProperty(kFaceProperty)) return FromQString(f.stringProperty(kFaceProperty));
   const QStringList families = f.fontFamilies().toStringList();
-  return families.isEmpty() ? AnsiString() : ToAnsi(families.front());
+  return families.isEmpty() ? AnsiString() : FromQString(families.front());
 }
 
 void TRxTextAttributes::SetName(const AnsiString& face)
@@ -930,7 +924,7 @@ void TRxTextAttributes::SetName(const AnsiString& face)
   if (face.empty()) return;
   QTextCharFormat f;
   f.setFontFamilies({FontFamilyFor(face)});
-  f.setProperty(kFaceProperty, FromAnsi(face));
+  f.setProperty(kFaceProperty, ToQString(face));
   FOwner->FEngine->MergeCharFormat(f);
 }
 

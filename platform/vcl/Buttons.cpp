@@ -124,24 +124,14 @@ void TSpeedButton::UpdateExclusive()
 
 void TSpeedButton::Dispatch(TMessage& m)
 {
+  // Only the pointer counts here; the press is followed by the mouse handlers.
+  if ((m.Msg == CM_MOUSELEAVE || (m.Msg == CM_MOUSEENTER && Enabled())) && FMouse.Follow(m) && FFlat) Invalidate();
   switch (m.Msg) {
-    case CM_MOUSEENTER:
-      if (m.LParam == 0 && Enabled() && !FMouseInControl) {
-        FMouseInControl = true;
-        if (FFlat) Invalidate();
-      }
-      break;
-    case CM_MOUSELEAVE:
-      if (m.LParam == 0 && FMouseInControl) {
-        FMouseInControl = false;
-        if (FFlat) Invalidate();
-      }
-      break;
     case CM_ENABLEDCHANGED:
       FState = Enabled() ? (FDown ? bsExclusive : bsUp) : bsDisabled;
       if (!Enabled()) {
         FDragging = false;
-        FMouseInControl = false;
+        FMouse.Reset();
       }
       break;
     default: break;
@@ -265,7 +255,7 @@ void TSpeedButton::Paint()
       frame(clBtnHighlight, clBtnShadow, all);
   } else if (pushed) {
     frame(clBtnShadow, clBtnHighlight, all);
-  } else if (FMouseInControl && FState != bsDisabled) {
+  } else if (FMouse.In && FState != bsDisabled) {
     frame(clBtnHighlight, clBtnShadow, all);
   }
 

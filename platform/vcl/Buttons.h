@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Controls.h"
+#include "MouseTracking.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
@@ -46,7 +47,7 @@ public:
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
   TButtonState State() const { return FState; }
-  bool MouseInControl() const { return FMouseInControl; }
+  bool MouseInControl() const { return FMouse.In; }
 
 protected:
   void Paint() override;
@@ -71,5 +72,5 @@ private:
   bool FTransparent = true;
   TButtonState FState = bsUp;
   bool FDragging = false;
-  bool FMouseInControl = false;
+  TMouseTracking FMouse;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ScopeExit.h"
+
 namespace {
 
 void EraseOne(std::vector<TComponent*>& v, TComponent* c)
@@ -178,20 +180,12 @@ void TComponent::EndLoading()
   // freed one leaves it through Forget), and what a Loaded creates is not part of the loading.
   FLoadingOpen = false;
   std::vector<TComponent*>* list = FLoading;
-  struct TCleanup {
-    std::vector<TComponent*>* List;
-    TComponent* Root;
-    ~TCleanup()
-    {
-      for (TComponent* c : *List) c->FComponentState >> csLoading;
-      Root->FComponentState >> csLoading;
-      delete List;
-    }
-  } cleanup{list, this};
-  struct TDetach {
-    TComponent* Root;
-    ~TDetach() { Root->FLoading = nullptr; }
-  } detach{this};
+  ScopeExit cleanup([list, this] {
+    for (TComponent* c : *list) c->FComponentState >> csLoading;
+    FComponentState >> csLoading;
+    delete list;
+  });
+  ScopeExit detach([this] { FLoading = nullptr; });
   Loaded();
   for (std::size_t i = 0; i < list->size(); ++i) {
     TComponent* c = (*list)[i];

@@ -869,10 +869,7 @@ void TWinControl::Realign()
 void TWinControl::AlignControls(TControl*, TRect& rect)
 {
   FAligning = true;
-  struct TDone {
-    TWinControl* W;
-    ~TDone() { W->FAligning = false; }
-  } done{this};
+  ScopeExit done([this] { FAligning = false; });
   std::vector<TControl*> all(FControls);
   all.insert(all.end(), FWinControls.begin(), FWinControls.end());
   for (TAlign kind : {alTop, alBottom, alLeft, alRight, alClient}) {

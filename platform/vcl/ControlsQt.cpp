@@ -345,10 +345,7 @@ void TControlImpl::PaintNow()
   EnsureSurface();
   NeedsPaint = false;
   if (Surface.isNull()) return;
-  struct TGuard {
-    TControlImpl* I;
-    ~TGuard() { I->Painting = false; }
-  } guard{this};
+  ScopeExit guard([this] { Painting = false; });
   Painting = true;
   if (Windowed) {
     // A window's repaint covers what was drawn on it and repaints its windowless children,
@@ -597,9 +594,7 @@ void TControlWidget::paintEvent(QPaintEvent* e)
 {
   if (!Impl) return;
   ++gPaintDepth;
-  struct TDepth {
-    ~TDepth() { --gPaintDepth; }
-  } depth;
+  ScopeExit depth([] { --gPaintDepth; });
   Impl->PaintIfNeeded(true);
   if (!Impl || Impl->Surface.isNull()) return;
   QPainter p(this);

@@ -3,6 +3,7 @@
 
 #include "ExtCtrls.h"
 #include "GraphicsQt.h"
+#include "ScopeExit.h"
 
 // ---- TImage -------------------------------------------------------------------------------------
 
@@ -23,11 +24,7 @@ void TImage::Dispatch(TMessage& m)
   }
   // What the painting itself does to the picture (a descendant framing its bitmap first)
   // must not ask for another paint, or the image would repaint for ever.
-  struct TDrawing {
-    bool& Flag;
-    bool Old;
-    ~TDrawing() { Flag = Old; }
-  } drawing{FDrawing, FDrawing};
+  ScopeExit drawing([this, old = FDrawing] { FDrawing = old; });
   FDrawing = true;
   TGraphicControl::Dispatch(m);
 }
@@ -46,10 +43,7 @@ void TImage::PictureChanged(TObject*)
 {
   if (FChanging) return;
   FChanging = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FChanging};
+  ScopeExit done([this] { FChanging = false; });
   if (TGraphic* g = FPicture->Graphic()) g->SetTransparent(FTransparent);
   if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0 && !FDrawing)
     SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());

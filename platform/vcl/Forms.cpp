@@ -136,13 +136,7 @@ void TCustomForm::Dispatch(TMessage& m)
 
 void TCustomForm::WMPaint(TMessage& m)
 {
-  auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-  struct TDetach {
-    TCanvas* C;
-    ~TDetach() { C->SetHandle(nullptr); }
-  } detach{FCanvas.get()};
-  FCanvas->SetHandle(dc ? dc : static_cast<HDC__*>(&Impl()->DC));
-  Paint();
+  PaintOnCanvas(FCanvas.get(), Impl()->SurfaceDC(), m, [this] { Paint(); });
 }
 
 void TCustomForm::Paint()
@@ -277,20 +271,14 @@ int TCustomForm::ShowModal()
   FModalResult = mrNone;
   w->setWindowModality(Qt::ApplicationModal);
   Application->ModalLoopStarted(&loop);
-  struct TEnd {
-    TCustomForm* F;
-    TModalLoop* L;
-    std::shared_ptr<bool> Alive;
-    ~TEnd()
-    {
-      Application->ModalLoopEnded(L);
-      if (!*Alive) return;
-      F->FModalLoop = nullptr;
-      F->FFormState >> fsModal;
-      if (F->Visible()) F->Hide();
-      F->Impl()->Widget->setWindowModality(Qt::NonModal);
-    }
-  } end{this, &loop, alive};
+  ScopeExit end([this, &loop, alive] {
+    Application->ModalLoopEnded(&loop);
+    if (!*alive) return;
+    FModalLoop = nullptr;
+    FFormState >> fsModal;
+    if (Visible()) Hide();
+    Impl()->Widget->setWindowModality(Qt::NonModal);
+  });
   Show();
   while (*alive) {
     if (Application->Terminated()) {

@@ -27,7 +27,6 @@ QRgb ToQRgb(TColor color)
 
 TColor FromQRgb(QRgb rgb) { return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
 
-QString ToQString(const AnsiString& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "AnsiQt.h"
 #include "ControlsQt.h"
 #include "Forms.h"
 #include "GraphicsQt.h"
@@ -248,37 +249,6 @@ void TCustomLabel::AdjustBounds()
 
 namespace {
 
-QString ToQ(const AnsiString& s) { return ToQString(s); }
-
-// The 1251 text of a toolkit string; characters 1251 cannot hold are left out.
-AnsiString FromQ(const QString& s)
-{
-  AnsiString out;
-  out.reserve(static_cast<std::size_t>(s.size()));
-  for (QChar ch : s) {
-    unsigned char b = 0;
-    if (!ch.isSurrogate() && UnicodeToAnsiChar(ch.unicode(), b)) out += static_cast<char>(b);
-  }
-  return out;
-}
-
-bool Representable(const QString& s)
-{
-  for (QChar ch : s) {
-    unsigned char b = 0;
-    if (ch.isSurrogate() || !UnicodeToAnsiChar(ch.unicode(), b)) return false;
-  }
-  return true;
-}
-
-// Keeps anything 1251 cannot hold out of a line edit, whatever way it comes in (input
-// methods, the selection clipboard, drops).
-class TAnsiValidator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override { return Representable(input) ? Acceptable : Invalid; }
-};
-
 // A context drawing into an image of the layer's own (the frame of an edit).
 struct TImageDC : HDC__ {
   QImage* Image = nullptr;
@@ -433,7 +403,7 @@ protected:
   }
   void inputMethodEvent(QInputMethodEvent* e) override
   {
-    if (!Representable(e->commitString())) {
+    if (!AnsiHoldsAll(e->commitString())) {
       QInputMethodEvent filtered(e->preeditString(), e->attributes());
       filtered.setCommitString(Engine ? Engine->Admit(e->commitString()) : QString(), e->replacementStart(),
                                e->replacementLength());
@@ -520,7 +490,7 @@ protected:
   }
   void inputMethodEvent(QInputMethodEvent* e) override
   {
-    if (!Representable(e->commitString())) {
+    if (!AnsiHoldsAll(e->commitString())) {
       QInputMethodEvent filtered(e->preeditString(), e->attributes());
       filtered.setCommitString(Engine ? Engine->Admit(e->commitString()) : QString(), e->replacementStart(),
                                e->replacementLength());
@@ -763,7 +733,7 @@ void TEditEngine::PaintFrame(QWidget* w)
 QString TEditEngine::Admit(const QString& text)
 {
   if (!Owner) return QString();
-  return ToQ(Owner->Filtered(FromQ(text)));
+  return ToQString(Owner->Filtered(FromQStringDropping(text)));
 }
 
 bool TEditEngine::PasteFiltered()
@@ -1026,14 +996,14 @@ void TCustomEdit::EngineChanged()
   Change();
 }
 
-AnsiString TCustomEdit::EditorText() const { return FEngine ? FromQ(FEngine->Text()) : AnsiString(); }
+AnsiString TCustomEdit::EditorText() const { return FEngine ? FromQStringDropping(FEngine->Text()) : AnsiString(); }
 
 void TCustomEdit::SetEditorText(const AnsiString& text, bool byUser)
 {
   if (!FEngine || text == EditorText()) return;
   const int start = SelStart(), length = SelLength();
   ++FSettingText;
-  FEngine->SetText(ToQ(text));
+  FEngine->SetText(ToQString(text));
   // The caret stays where it was when the user's edit is made for them, and goes to the
   // start when the text is set from outside, as on Windows.
   if (byUser)
@@ -1061,7 +1031,7 @@ void TCustomEdit::SetText(const AnsiString& text)
     return;
   }
   ++FSettingText;
-  FEngine->SetText(ToQ(editor));
+  FEngine->SetText(ToQString(editor));
   FEngine->SetSelection(0, 0);  // as on Windows: the caret at the start
   --FSettingText;
   EngineChanged();
@@ -1146,7 +1116,7 @@ void TCustomEdit::SetSelText(const AnsiString& value)
   if (!FEngine) return;
   const AnsiString before = EditorText();
   ++FSettingText;
-  FEngine->Insert(ToQ(value));
+  FEngine->Insert(ToQString(value));
   --FSettingText;
   if (EditorText() != before) EngineChanged();
 }
@@ -1166,12 +1136,12 @@ void TCustomEdit::Clear() { SetText(AnsiString()); }
 AnsiString TCustomEdit::ClipboardText()
 {
   QClipboard* cb = QGuiApplication::clipboard();
-  return cb ? FromQ(cb->text()) : AnsiString();
+  return cb ? FromQStringDropping(cb->text()) : AnsiString();
 }
 
 void TCustomEdit::SetClipboardText(const AnsiString& text)
 {
-  if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(ToQ(text));
+  if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(ToQString(text));
 }
 
 void TCustomEdit::CopyToClipboard()
@@ -1196,7 +1166,7 @@ void TCustomEdit::PasteFromClipboard()
   if (t.empty() && SelLength() == 0) return;
   const AnsiString before = EditorText();
   ++FSettingText;
-  FEngine->Insert(ToQ(t));
+  FEngine->Insert(ToQString(t));
   --FSettingText;
   if (EditorText() != before) {
     FModified = true;
@@ -1239,13 +1209,7 @@ void TButtonControl::Dispatch(TMessage& m)
     TWinControl::Dispatch(m);
     return;
   }
-  auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-  struct TDetach {
-    TCanvas* C;
-    ~TDetach() { C->SetHandle(nullptr); }
-  } detach{FCanvas.get()};
-  FCanvas->SetHandle(dc ? dc : static_cast<HDC__*>(&Impl()->DC));
-  Paint();
+  PaintOnCanvas(FCanvas.get(), Impl()->SurfaceDC(), m, [this] { Paint(); });
 }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)

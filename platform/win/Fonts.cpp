@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AnsiQt.h"
 #include "FilePaths.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +119,7 @@ BOOL RemoveFontResourceA(LPCSTR fileName)
 
 QString FontFamilyFor(const AnsiString& faceName)
 {
-  const QString face = QString::fromStdString(AnsiToUtf8(faceName));
+  const QString face = ToQString(faceName);
   if (face.isEmpty() || !HaveGuiApp()) return face;
   if (QFontDatabase::families().contains(face, Qt::CaseInsensitive)) return face;
 

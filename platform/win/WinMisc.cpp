@@ -23,6 +23,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "AnsiQt.h"
 #include "FilePaths.h"
 #include "SysUtils.h"
 
@@ -110,8 +111,6 @@ F Get(F THooks::*member)
   std::lock_guard<std::mutex> g(Hooks().Lock);
   return Hooks().*member;
 }
-
-QString FromAnsi(const AnsiString& s) { return QString::fromStdString(AnsiToUtf8(s)); }
 
 }  // namespace
 
@@ -221,7 +220,7 @@ int MessageBoxA(HWND wnd, LPCSTR text, LPCSTR caption, UINT type)
     if (resolve) owner = resolve(wnd);
   }
   // On the heap and watched: an owner freed while the box is open takes the box with it.
-  QPointer<QMessageBox> box = new QMessageBox(IconOf(type), FromAnsi(boxCaption), FromAnsi(boxText),
+  QPointer<QMessageBox> box = new QMessageBox(IconOf(type), ToQString(boxCaption), ToQString(boxText),
                                               QMessageBox::NoButton, owner);
   std::vector<QPushButton*> made;
   for (const TBoxButton& b : buttons) {
@@ -284,12 +283,12 @@ bool LooksLikeUrl(const AnsiString& s, QUrl& url)
     i = 1;
     while (i < s.size() && (alpha(s[i]) || digit(s[i]) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
     if (i >= 2 && i < s.size() && s[i] == ':') {
-      url = QUrl(FromAnsi(s), QUrl::TolerantMode);
+      url = QUrl(ToQString(s), QUrl::TolerantMode);
       return true;
     }
   }
   if (s.size() > 4 && AnsiSameText(s.substr(0, 4), "www.")) {
-    url = QUrl(QStringLiteral("http://") + FromAnsi(s), QUrl::TolerantMode);
+    url = QUrl(QStringLiteral("http://") + ToQString(s), QUrl::TolerantMode);
     return true;
   }
   return false;
@@ -383,7 +382,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
   if (!fs::is_directory(workDir, ec)) return ShellResult(SE_ERR_PNF);
 
   QStringList args;
-  for (const AnsiString& a : SplitCommandLine(parameters ? parameters : "")) args << FromAnsi(a);
+  for (const AnsiString& a : SplitCommandLine(parameters ? parameters : "")) args << ToQString(a);
   // The program by its absolute path, with its arguments as a list: no shell and no search
   // of PATH is involved, so nothing in a name can change what runs.
   QProcess process;

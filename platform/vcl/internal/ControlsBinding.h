@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "ScopeExit.h"
 
 // The binding of one control. TControlImpl (ControlsQt.h) is the whole of it; this part is
 // what the class library reads and calls.
@@ -82,10 +83,7 @@ template <class F>
 void PaintOnCanvas(TCanvas* canvas, HDC__* own, const TMessage& m, F&& paint)
 {
   auto* dc = reinterpret_cast<HDC__*>(m.WParam);
-  struct TDetach {
-    TCanvas* C;
-    ~TDetach() { C->SetHandle(nullptr); }
-  } detach{canvas};
+  ScopeExit detach([canvas] { canvas->SetHandle(nullptr); });
   canvas->SetHandle(dc ? dc : own);
   paint();
 }

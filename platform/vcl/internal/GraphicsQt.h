@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 
+#include "AnsiQt.h"
 #include "DeviceContext.h"
 #include "Windows.h"
 #include "Graphics.h"
@@ -21,7 +22,6 @@
 QRgb ToQRgb(TColor color);
 inline QColor ToQColor(TColor color) { return QColor::fromRgb(ToQRgb(color)); }
 TColor FromQRgb(QRgb rgb);
-QString ToQString(const AnsiString& text);
 
 // The toolkit's font for a TFont's settings (colour aside). It is made when first asked for
 // and again after the settings changed or fonts were added or removed, since a face may then
