@@ -1,7 +1,10 @@
 // The bytes as the registry store file. Whatever the file holds:
 //  - a file that parses writes out as text that parses back to the same store;
-//  - a file that does not parse is moved aside whole, and the program goes on with an empty
-//    store;
+//  - a file that is not a store file is moved aside whole, and the program goes on with an
+//    empty store;
+//  - a damaged file is kept aside byte for byte, and its whole records, as the text they
+//    write out, replace it; a file that ends inside a line of a record is always damaged,
+//    and so is a whole file cut off inside its last record line;
 //  - every key can be walked and every value read as its own type, and reading it as another
 //    type raises ERegistryException;
 //  - every player below the players' key loads, or fails with one of the errors the player
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -144,6 +148,30 @@ void LoadPlayers()
   }
 }
 
+// The last line of the text that holds something of a record (not blank, not a comment, not
+// the header line): its start, its first character that is not blank, and its end (its line
+// break, or the end of the text). False when there is none.
+bool LastRecordLine(std::string_view text, std::size_t& start, std::size_t& first, std::size_t& end)
+{
+  end = text.size();
+  while (end > 0) {
+    start = text.rfind('\n', end - 1);
+    if (start == std::string_view::npos) return false;  // the first line is the header
+    ++start;
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != ';' &&
+        line.find_first_not_of(" \t\r") != std::string_view::npos) {
+      first += start;
+      end = start + line.size();
+      return true;
+    }
+    end = start - 1;
+  }
+  return false;
+}
+
 std::string ReadAll(const fs::path& path)
 {
   std::ifstream f(path, std::ios::binary);
@@ -192,35 +220,56 @@ void TestOne(const std::uint8_t* data, std::size_t size)
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   try {
+    using RegStore::TParse;
     RegStore::TStore store;
     std::string why;
-    const bool parses = store.Parse(text, why);
-    fuzz::Count(parses ? "store parses" : "store moved aside");
-    if (parses) {
+    const TParse read = store.Read(text, why);
+    fuzz::Count(read == TParse::Whole     ? "store whole"
+                : read == TParse::Damaged ? "store damaged, whole records kept"
+                                          : "store moved aside");
+    std::size_t start = 0, first = 0, end = 0;
+    const bool recordLine = LastRecordLine(text, start, first, end);
+    if (recordLine && end == text.size())
+      fuzz::Check(read != TParse::Whole, kName, "a file that ends inside a record line is not whole");
+    std::string written;
+    if (read != TParse::Unreadable) {
       // Each key is stored once and is found by its own path.
       for (const RegStore::TKey& key : store.Keys())
         fuzz::Check(store.FindKey(key.Path) == &key, kName, "a stored key is found by its path");
-      const std::string written = store.Serialize();
+      written = store.Serialize();
       RegStore::TStore again;
-      fuzz::Check(again.Parse(written, why), kName, "a parsed store writes out as text that parses");
+      fuzz::Check(again.Read(written, why) == TParse::Whole, kName,
+                  "a read store writes out as text that reads whole");
       fuzz::Check(again.Serialize() == written, kName, "a written store reads back the same");
+    }
+    if (read == TParse::Whole && recordLine) {
+      // Cut off inside its last record line (or just before its line break), it is damaged,
+      // and keeps no key the whole file lacks.
+      const std::size_t cut = first + 1 + size % (end - first);
+      RegStore::TStore part;
+      fuzz::Check(part.Read(text.substr(0, cut), why) == TParse::Damaged, kName,
+                  "a whole file cut off inside a record line is damaged");
+      for (const RegStore::TKey& key : part.Keys())
+        fuzz::Check(store.FindKey(key.Path) != nullptr, kName, "a cut-off file keeps only keys it had");
     }
 
     TRegistry reg;
     int visited = 0;
     Walk(reg, "", visited);
-    if (!parses) {
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(StoreDir(), ec)) {
+      if (entry.path().filename().string().rfind("registry.reg.bad-", 0) != 0) continue;
+      ++copies;
+      fuzz::Check(ReadAll(entry.path()) == text, kName, "a bad store is kept byte for byte");
+    }
+    fuzz::Check(copies == (read == TParse::Whole ? 0 : 1), kName, "a bad store is kept aside once");
+    if (read == TParse::Unreadable) {
       // Nothing of a store that cannot be read is lost: it is moved aside whole.
       fuzz::Check(!fs::exists(StoreDir() / "registry.reg"), kName, "a bad store is moved out of the way");
-      int copies = 0;
-      for (const auto& entry : fs::directory_iterator(StoreDir(), ec)) {
-        if (entry.path().filename().string().rfind("registry.reg.bad-", 0) != 0) continue;
-        ++copies;
-        fuzz::Check(ReadAll(entry.path()) == text, kName, "a bad store is kept whole");
-      }
-      fuzz::Check(copies == 1, kName, "a bad store is moved aside once");
       return;
     }
+    fuzz::Check(ReadAll(StoreDir() / "registry.reg") == (read == TParse::Whole ? std::string(text) : written),
+                kName, "a damaged store is replaced by its whole records, a whole one is left as it is");
     LoadPlayers();
   } catch (const std::exception& e) {
     fuzz::Unexpected(kName, e);

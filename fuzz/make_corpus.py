@@ -218,9 +218,11 @@ STORES = {
     + hex_list('"Path"=hex(2):', "%HOME%\\x\0".encode("utf-16-le")) + "\r\n"
     + '"Quad"=hex(b):01,02,03,04,05,06,07,08\r\n'
     + '"Number"=hex(4):2a,00,00,00\r\n'
-    + '"Short"=dword:1\r\n'
+    + '"One"=dword:00000001\r\n'
     + "\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n\"x\"=\"y\"\r\n",
     "bad-line.reg": HEADER + keys_above() + '[%s\\Вася]\n"Name"=Вася\n' % USERS,
+    # UTF-16 text is not a store file: it is moved aside.
+    "utf16.reg": ("\ufeff" + (HEADER + keys_above()).replace("\n", "\r\n")).encode("utf-16-le"),
 }
 
 

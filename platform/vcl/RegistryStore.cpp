@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <unordered_set>
@@ -272,11 +273,13 @@ bool ParseBytes(std::string_view s, std::string& out)
   const char* end = p + s.size();
   while (p < end) {
     while (p < end && IsBlank(*p)) ++p;
+    // Two digits a byte, as the writer puts them: a lone digit is what is left of a byte cut
+    // in half, and no reading of it can be trusted.
     int hi = p < end ? HexDigit(*p) : -1;
-    if (hi < 0) return false;
     int lo = p + 1 < end ? HexDigit(p[1]) : -1;
-    *o++ = static_cast<char>(lo < 0 ? hi : hi * 16 + lo);
-    p += lo < 0 ? 1 : 2;
+    if (hi < 0 || lo < 0) return false;
+    *o++ = static_cast<char>(hi * 16 + lo);
+    p += 2;
     while (p < end && IsBlank(*p)) ++p;
     if (p < end && *p++ != ',') return false;
     if (p == end && end[-1] == ',') return false;  // a comma with no byte after it
@@ -297,9 +300,12 @@ bool ParseData(std::string_view s, std::uint32_t& type, std::string& data, std::
     return true;
   }
   if (s.substr(0, 6) == "dword:") {
+    // Always eight digits, as the writer puts them: fewer are a number cut short, and would
+    // read as another number.
     std::uint32_t d = 0;
-    if (!ParseHexNumber(TrimRight(s.substr(6)), 8, d)) {
-      why = "a dword value is not 1 to 8 hex digits";
+    std::string_view digits = TrimRight(s.substr(6));
+    if (digits.size() != 8 || !ParseHexNumber(digits, 8, d)) {
+      why = "a dword value is not 8 hex digits";
       return false;
     }
     type = kDword;
@@ -327,7 +333,7 @@ bool ParseData(std::string_view s, std::uint32_t& type, std::string& data, std::
   }
   std::string bytes;
   if (!ParseBytes(s.substr(1), bytes)) {
-    why = "a bad byte list";
+    why = "a bad byte list (each byte is two hex digits, the bytes separated by commas)";
     return false;
   }
   type = hexType;
@@ -453,8 +459,11 @@ private:
   int FFd = -1;
 };
 
-// Renames a store that cannot be parsed to a name of its own; the caller holds the lock.
-bool MoveAside(const fs::path& file, const std::string& why, std::string& error)
+// Gives the store file's bytes a name of their own beside it, registry.reg.bad-<time>, with
+// "-n" added while a name is taken; the caller holds the lock. place makes the name, and
+// fails with errno EEXIST, and nothing done, when it exists: never over an earlier copy.
+bool PutAside(const fs::path& file, const std::function<bool(const std::string&)>& place,
+              std::string& target, std::string& error)
 {
   char stamp[32];
   std::time_t now = std::time(nullptr);
@@ -463,71 +472,156 @@ bool MoveAside(const fs::path& file, const std::string& why, std::string& error)
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   std::string base = file.string() + ".bad-" + stamp;
   for (int n = 0; n < 1000; ++n) {
-    std::string target = n == 0 ? base : base + "-" + std::to_string(n);
-    // Never over an earlier copy: the rename refuses an existing name. Where the file system
-    // cannot refuse, the lock the caller holds makes looking first safe among our programs.
-    int rc = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      struct stat st{};
-      if (::lstat(target.c_str(), &st) == 0) {
-        errno = EEXIST;
-      } else {
-        rc = ::rename(file.c_str(), target.c_str());
-      }
-    }
-    if (rc == 0) {
+    target = n == 0 ? base : base + "-" + std::to_string(n);
+    if (place(target)) {
       SyncFolder(file.parent_path());
-      std::fprintf(stderr,
-                   "tazmerin: the registry store %s could not be read (%s); it was moved to %s "
-                   "and a new store was started\n",
-                   file.c_str(), why.c_str(), target.c_str());
       return true;
     }
     if (errno != EEXIST) {
-      error = "cannot move " + file.string() + " aside: " + ErrnoText(errno);
+      error = "cannot keep " + file.string() + " aside: " + ErrnoText(errno);
       return false;
     }
   }
-  error = "cannot move " + file.string() + " aside: too many earlier copies";
+  error = "cannot keep " + file.string() + " aside: too many earlier copies";
   return false;
 }
 
-// The store as the file holds it, under the lock. A file that cannot be parsed is moved
-// aside. original receives the file text when there is a store file.
+// Renames a store that cannot be parsed to a name of its own; the caller holds the lock.
+bool MoveAside(const fs::path& file, const std::string& why, std::string& error)
+{
+  std::string target;
+  auto move = [&file](const std::string& to) {
+    // The rename refuses an existing name. Where the file system cannot refuse, the lock the
+    // caller holds makes looking first safe among our programs.
+    int rc = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      struct stat st{};
+      if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+      } else {
+        rc = ::rename(file.c_str(), to.c_str());
+      }
+    }
+    return rc == 0;
+  };
+  if (!PutAside(file, move, target, error)) return false;
+  std::fprintf(stderr,
+               "tazmerin: the registry store %s could not be read (%s); it was moved to %s "
+               "and a new store was started\n",
+               file.c_str(), why.c_str(), target.c_str());
+  return true;
+}
+
+// Gives a damaged store file a second name of its own, so that the store then written in its
+// place replaces only the name registry.reg: the damaged bytes stay as they are, and no data
+// need be written for them (a full disk is a likely cause of the damage). Where the file
+// system has no hard links, bytes (the file as read under the lock) are copied. The caller
+// holds the lock.
+bool KeepAside(const fs::path& file, std::string_view bytes, const std::string& why,
+               std::string& error)
+{
+  std::string target;
+  auto keep = [&](const std::string& to) {
+    if (::link(file.c_str(), to.c_str()) == 0) return true;
+    if (errno == EEXIST) return false;
+    struct stat st{};
+    mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    if (!ok) {
+      ::unlink(to.c_str());
+      // Not EEXIST, whatever the write said: the name was free.
+      errno = err == EEXIST ? EIO : err;
+    }
+    return ok;
+  };
+  if (!PutAside(file, keep, target, error)) return false;
+  std::fprintf(stderr,
+               "tazmerin: the registry store %s is damaged (%s); it was kept as %s, and the "
+               "store goes on with the keys that were whole\n",
+               file.c_str(), why.c_str(), target.c_str());
+  return true;
+}
+
+// Replaces the store file with text: a temporary file, flushed, renamed over it, and the
+// folder flushed. The caller holds the lock. On failure the file is as it was, unless only
+// the folder's flush failed.
+bool WriteStore(const fs::path& folder, const fs::path& file, std::string_view text,
+                std::string& error)
+{
+  fs::path temp = folder / (std::string(kFileName) + ".tmp");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  struct stat st{};
+  if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    error = "cannot write " + temp.string() + ": " + ErrnoText(err);
+    return false;
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+    error = "cannot replace " + file.string() + ": " + ErrnoText(err);
+    return false;
+  }
+  if (!SyncFolder(folder)) {
+    error = "cannot flush " + folder.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
 // The store this program last read or wrote, with the file text it came from. Every open of
 // a key reads the file afresh, and nearly always finds the text the last read found (or the
 // last save wrote): parsing it again would be the whole cost of the open. The text itself is
 // compared, so any change to the file, by anyone, is parsed.
 class TLastStore {
 public:
-  // The store the text holds. A fresh parse is remembered.
-  bool Parse(const std::string& text, TStore& store, std::string& why)
+  // The store the text holds (TStore::Read). A fresh whole parse is remembered. A damaged
+  // text is remembered only once it has been kept aside, and then reads as whole.
+  TParse Parse(const std::string& text, TStore& store, std::string& why)
   {
     {
       std::lock_guard<std::mutex> guard(FMutex);
       if (FValid && FText == text) {
         store = FStore;
-        return true;
+        return TParse::Whole;
       }
     }
-    if (!store.Parse(text, why)) return false;
-    Remember(text, store);
-    return true;
+    TParse result = store.Read(text, why);
+    if (result == TParse::Whole) Remember(text, store);
+    return result;
   }
 
   // As Parse, for a store about to be changed and saved (which Remember then gets back): the
   // remembered one is handed over rather than copied.
-  bool Take(const std::string& text, TStore& store, std::string& why)
+  TParse Take(const std::string& text, TStore& store, std::string& why)
   {
     {
       std::lock_guard<std::mutex> guard(FMutex);
       if (FValid && FText == text) {
         store = std::move(FStore);
         FValid = false;
-        return true;
+        return TParse::Whole;
       }
     }
-    return store.Parse(text, why);
+    return store.Read(text, why);
   }
 
   void Remember(std::string text, TStore store)
@@ -565,11 +659,15 @@ void ForgetLastStore() { LastStore().Forget(); }
 
 namespace {
 
+// The store as the file holds it, under the lock. A file that cannot be parsed is moved
+// aside. A damaged file is kept aside, and damaged is set: the store then holds its whole
+// records, to be written in its place. original receives the file text when there is a
+// store file that stays in place, a damaged one included: its text never equals a store's.
 bool LoadLocked(const fs::path& file, TStore& store, std::string& original, bool& existed,
-                std::string& error)
+                bool& damaged, std::string& error)
 {
   store = TStore();
-  existed = false;
+  existed = damaged = false;
   switch (ReadWhole(file, original, error)) {
     case TRead::Missing:
       return true;
@@ -579,9 +677,16 @@ bool LoadLocked(const fs::path& file, TStore& store, std::string& original, bool
       break;
   }
   std::string why;
-  if (LastStore().Take(original, store, why)) {
-    existed = true;
-    return true;
+  switch (LastStore().Take(original, store, why)) {
+    case TParse::Whole:
+      existed = true;
+      return true;
+    case TParse::Damaged:
+      if (!KeepAside(file, original, why, error)) return false;
+      existed = damaged = true;
+      return true;
+    case TParse::Unreadable:
+      break;
   }
   original.clear();
   return MoveAside(file, why, error);
@@ -761,74 +866,157 @@ std::string TStore::Serialize() const
 
 bool TStore::Parse(std::string_view text, std::string& error)
 {
+  TStore whole;
+  std::string why;
+  switch (whole.Read(text, why)) {
+    case TParse::Whole:
+      *this = std::move(whole);
+      return true;
+    case TParse::Damaged:
+      error = why;
+      return false;
+    case TParse::Unreadable:
+      break;
+  }
+  error = why;
+  return false;
+}
+
+TParse TStore::Read(std::string_view text, std::string& why)
+{
   TStore fresh;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   if (text.empty()) {
     *this = std::move(fresh);
-    return true;
+    return TParse::Whole;
   }
-  if (size_t bad = InvalidUtf8At(text); bad != std::string_view::npos) {
-    error = "line " + std::to_string(1 + std::count(text.begin(), text.begin() + bad, '\n')) +
-            ": not UTF-8 text";
-    return false;
+  // The writer ends every line with a line break, so a last line without one is where the
+  // file was cut off. It never reaches the store, so it need not even be whole UTF-8: a cut
+  // may fall inside a character.
+  const size_t lastBreak = text.rfind('\n');
+  const size_t bodyEnd = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+  if (size_t bad = InvalidUtf8At(text.substr(0, bodyEnd)); bad != std::string_view::npos) {
+    why = "line " + std::to_string(1 + std::count(text.begin(), text.begin() + bad, '\n')) +
+          ": not UTF-8 text";
+    return TParse::Unreadable;
   }
   size_t pos = 0;
   int lineNo = 0;
+  bool cut = false;  // the line last read has no line break
   auto nextLine = [&](std::string_view& line) {
     if (pos >= text.size()) return false;
     size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
+    cut = end == std::string_view::npos;
+    if (cut) end = text.size();
     line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNo;
     return true;
   };
-  auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(lineNo) + ": " + why;
-    return false;
-  };
 
   std::string_view line;
   nextLine(line);
-  if (TrimRight(line) != kHeader) return fail("not a registry export file");
-  size_t key = std::string::npos;  // the key being read, in fresh.FKeys
+  if (TrimRight(line) != kHeader) {
+    why = "line 1: not a registry export file";
+    return TParse::Unreadable;
+  }
+
+  // The file is read record by record: a key line and the values below it. A record with
+  // any line the writer could not have written is kept out whole (a player with a value
+  // missing or changed could load as another player); the records around it stay.
+  TKey record;                // the record being read: its path and values
+  bool inRecord = false;      // a key line, or a value before any key, was read
+  bool recordDamaged = false;
+  size_t damaged = 0;
+  auto damage = [&](const char* what) {
+    if (recordDamaged) return;
+    recordDamaged = true;
+    if (damaged++ == 0) why = "line " + std::to_string(lineNo) + ": " + what;
+  };
+  auto endRecord = [&] {
+    if (inRecord && !recordDamaged) {
+      TKey& key = fresh.EnsureKey(record.Path);
+      if (key.Values.empty())
+        key.Values = std::move(record.Values);
+      else  // the key was listed before: later values replace earlier ones of their name
+        for (TValue& v : record.Values) PutValue(key, v.Type, v.Name, std::move(v.Data));
+    }
+    record.Values.clear();
+    inRecord = recordDamaged = false;
+  };
+
   while (nextLine(line)) {
     line = TrimLeft(TrimRight(line));
+    // Blank lines and comments hold nothing of a record, cut off or not.
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') return fail("a key line without its closing bracket");
-      std::string_view path = line.substr(1, line.size() - 2);
-      if (!ValidKeyPath(path)) return fail("a bad key name");
-      key = static_cast<size_t>(&fresh.EnsureKey(path) - fresh.FKeys.data());
+      endRecord();
+      inRecord = true;
+      if (cut) {
+        damage("the file ends inside a line");
+      } else if (line.back() != ']') {
+        damage("a key line without its closing bracket");
+      } else {
+        std::string_view path = line.substr(1, line.size() - 2);
+        if (ValidKeyPath(path))
+          record.Path = path;
+        else
+          damage("a bad key name");
+      }
       continue;
     }
-    if (key == std::string::npos) return fail("a value before the first key");
+    if (!inRecord) {
+      inRecord = true;
+      damage("a value before the first key");
+    }
     // A byte list may go on over lines ending in a backslash.
     std::string joined(line);
-    while (!joined.empty() && joined.back() == '\\') {
+    bool continues = true;
+    while (!joined.empty() && joined.back() == '\\' && !cut) {
       joined.pop_back();
       std::string_view more;
-      if (!nextLine(more)) return fail("a continued line at the end of the file");
+      if (!nextLine(more)) {
+        continues = false;
+        break;
+      }
       joined += TrimLeft(TrimRight(more));
     }
+    if (!continues)
+      damage("a continued line at the end of the file");
+    else if (cut)
+      damage("the file ends inside a line");
+    if (recordDamaged) continue;
     std::string_view s = joined;
     std::string name;
-    if (s.empty()) return fail("a value without a name");
+    if (s.empty()) {
+      damage("a value without a name");
+      continue;
+    }
     if (s.front() == '@') {
       s.remove_prefix(1);
     } else if (!ParseQuoted(s, name)) {
-      return fail("a value name that is not properly quoted");
+      damage("a value name that is not properly quoted");
+      continue;
     }
     s = TrimLeft(s);
-    if (s.empty() || s.front() != '=') return fail("a value without \"=\"");
+    if (s.empty() || s.front() != '=') {
+      damage("a value without \"=\"");
+      continue;
+    }
     s = TrimLeft(s.substr(1));
     std::uint32_t type = 0;
-    std::string data, why;
-    if (!ParseData(s, type, data, why)) return fail(why);
-    PutValue(fresh.FKeys[key], type, name, std::move(data));
+    std::string data, what;
+    if (!ParseData(s, type, data, what)) {
+      damage(what.c_str());
+      continue;
+    }
+    PutValue(record, type, name, std::move(data));
   }
+  endRecord();
   *this = std::move(fresh);
-  return true;
+  if (damaged == 0) return TParse::Whole;
+  if (damaged > 1) why += " (and " + std::to_string(damaged - 1) + " more damaged records)";
+  return TParse::Damaged;
 }
 
 bool Apply(TStore& store, const TOp& op)
@@ -894,14 +1082,29 @@ TStore Load()
     case TRead::Ok:
       break;
   }
-  if (LastStore().Parse(text, store, why)) return store;
+  TParse read = LastStore().Parse(text, store, why);
+  if (read == TParse::Whole) return store;
+  // Should the lock or the repair fail, a damaged file's whole records are still read.
+  TStore whole = read == TParse::Damaged ? std::move(store) : TStore();
   // Look again under the lock: another program may have just replaced it, and only one
-  // program may move it aside.
+  // program may move it aside or keep it.
   TLock lock;
-  bool existed = false;
-  if (!lock.Acquire(folder, error) || !LoadLocked(file, store, text, existed, error)) {
+  bool existed = false, damaged = false;
+  if (!lock.Acquire(folder, error) || !LoadLocked(file, store, text, existed, damaged, error)) {
     std::fprintf(stderr, "tazmerin: %s\n", error.c_str());
-    return TStore();
+    return whole;
+  }
+  if (damaged) {
+    // Kept aside: the whole records replace it at once, so that no later read or save of
+    // any program keeps it again.
+    std::string fresh = store.Serialize();
+    if (WriteStore(folder, file, fresh, error)) {
+      LastStore().Remember(std::move(fresh), store);
+    } else {
+      std::fprintf(stderr, "tazmerin: %s\n", error.c_str());
+      // It is kept already: this program's later reads and saves take it as its whole records.
+      LastStore().Remember(std::move(text), store);
+    }
   }
   return store;
 }
@@ -934,8 +1137,8 @@ bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string
   if (!lock.Acquire(folder, error)) return false;
   TStore store;
   std::string original;
-  bool existed = false;
-  if (!LoadLocked(file, store, original, existed, error)) return false;
+  bool existed = false, damaged = false;
+  if (!LoadLocked(file, store, original, existed, damaged, error)) return false;
   for (const TOp& op : ops) answers.push_back(Apply(store, op));
   std::string text = store.Serialize();
   if (existed ? text == original : store.Empty()) {
@@ -943,37 +1146,8 @@ bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string
     if (results) *results = answers;
     return true;
   }
-
-  fs::path temp = folder / (std::string(kFileName) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "cannot create " + temp.string() + ": " + ErrnoText(errno);
-    return false;
-  }
-  struct stat st{};
-  if (existed && ::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    error = "cannot write " + temp.string() + ": " + ErrnoText(err);
-    return false;
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    error = "cannot replace " + file.string() + ": " + ErrnoText(err);
-    return false;
-  }
+  if (!WriteStore(folder, file, text, error)) return false;
   LastStore().Remember(std::move(text), std::move(store));
-  if (!SyncFolder(folder)) {
-    error = "cannot flush " + folder.string() + ": " + ErrnoText(errno);
-    return false;
-  }
   if (results) *results = answers;
   return true;
 }

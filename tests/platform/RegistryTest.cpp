@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -248,14 +250,15 @@ TEST_F(RegistryTest, ExactFileText)
 TEST_F(RegistryTest, ReadsWhatAnExportHolds)
 {
   // As another tool may write it: a byte-order mark, CR LF, comments, upper-case digits,
-  // continued byte lists, a default value, typed hex values and a key without its parents.
+  // blanks around "=", continued byte lists, a default value, typed hex values, a key without
+  // its parents, and no blank line at the end.
   WriteFileText(Store(),
                 "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
                 "; players\r\n"
                 "[HKEY_CURRENT_USER\\Software\\Brenvoll\\Tazmerin\\Users info\\Вера]\r\n"
                 "@=\"по умолчанию\"\r\n"
                 "\"Name\" = \"Вера\"\r\n"
-                "\"Scores\"=dword:1E\r\n"
+                "\"Scores\"=dword:0000001E\r\n"
                 "\"Used Problems Info\"=hex:0A,00,0b,\\\r\n"
                 "  00,0c,00\r\n"
                 "\"Path\"=hex(2):25,00,41,00,25,00,00,00\r\n"
@@ -507,15 +510,8 @@ TEST_F(RegistryTest, UnparsableStoreIsKeptAside)
 {
   const std::string bad[] = {
       "garbage",
-      "Windows Registry Editor Version 5.00\n\n\"Name\"=\"before any key\"\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"N\"=\"open\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S]\n\"N\"=dword:123456789\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S]\n\"N\"=hex:0a,zz\n",
       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\S\xff]\n",
-      "Windows Registry Editor Version 5.00\n\n[Software\\S]\n",
-      // Deeper than 512 levels, or a name longer than 255 characters, as Windows refuses.
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER" + Repeat("\\a", 513) + "]\n",
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + Repeat("\u0451", 256) + "]\n",
+      std::string("W\0i\0n\0d\0o\0w\0s\0\n\0", 16),  // UTF-16
   };
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(i);
@@ -537,6 +533,179 @@ TEST_F(RegistryTest, UnparsableStoreIsKeptAside)
   EXPECT_TRUE(PlayerIsWhole("Fresh"));
   EXPECT_TRUE(StoreParses());
   EXPECT_EQ(BadCopies().size(), std::size(bad));
+}
+
+// A store with two players as the writer leaves it, Anna then Борис with a score of 222.
+std::string TwoPlayerStore()
+{
+  SavePlayer("Anna", 7);
+  SavePlayer(A("Борис"), 222);
+  return ReadFileText(RegStore::StoreFile());
+}
+
+TEST_F(RegistryTest, CutOffStoreKeepsItsWholeRecords)
+{
+  const std::string whole = TwoPlayerStore();
+  fs::remove(Store());
+  RegStore::ForgetLastStore();
+  const size_t boris = whole.find("\\Users info\\Борис]");
+  const size_t scores = whole.find("\"Scores\"", boris);
+  const size_t used = whole.find("\"Used Problems Info\"=hex:", boris);
+  const size_t level = whole.find("\"Problems on Level Info\"=hex:", boris);
+  const size_t continued = whole.find(",\\\n", used);
+  ASSERT_NE(continued, std::string::npos);
+  ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>(whole[used + 40])));
+
+  enum TOutcome { Damaged, Whole, BorisPartial };
+  struct Case {
+    const char* what;
+    size_t length;  // of the whole file kept
+    TOutcome outcome;
+  };
+  const Case cases[] = {
+      {"inside a hex value, half a byte left", used + 41, Damaged},
+      {"inside a number: dword:000", scores + 18, Damaged},
+      {"inside the last value, after a whole byte", level + 37, Damaged},
+      {"right before the last value's line break", whole.size() - 2, Damaged},
+      {"right after a continued line's break", continued + 3, Damaged},
+      {"inside a key header", boris - 10, Damaged},
+      {"inside a character of a key header", boris + 13, Damaged},
+      // Nothing tells this from a file that ends there: it reads as it stands, and the player
+      // with values missing fails to load.
+      {"right after a line break", whole.find('\n', scores) + 1, BorisPartial},
+      // The writer's last line is blank: without its break, nothing of a record is lost.
+      {"the final line break missing", whole.size() - 1, Whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    const std::string cut = whole.substr(0, c.length);
+    WriteFileText(Store(), cut);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PlayerIsWhole("Anna"));
+    {
+      TRegistry reg;
+      EXPECT_EQ(reg.KeyExists(kUsers + A("Борис")), c.outcome != Damaged);
+    }
+    if (c.outcome != Damaged) {
+      EXPECT_EQ(static_cast<bool>(PlayerIsWhole(A("Борис"))), c.outcome == Whole);
+    }
+    const std::string note = testing::internal::GetCapturedStderr();
+    std::vector<fs::path> copies = BadCopies();
+    if (c.outcome == Damaged) {
+      // Said once, however many reads; the cut file kept byte for byte; its whole records
+      // are the new store.
+      EXPECT_EQ(Repeat("x", static_cast<int>(std::count(note.begin(), note.end(), '\n'))), "x")
+          << note;
+      EXPECT_NE(note.find("is damaged"), std::string::npos) << note;
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(ReadFileText(copies[0]), cut);
+      EXPECT_TRUE(StoreParses());
+      EXPECT_EQ(ReadFileText(Store()), whole.substr(0, whole.find("[HKEY", boris - 60)));
+    } else {
+      EXPECT_EQ(note, "");
+      EXPECT_TRUE(copies.empty());
+      EXPECT_EQ(ReadFileText(Store()), cut);
+    }
+
+    // The next save writes the records read, and leaves the kept copy as it is.
+    SavePlayer("Anna", 8);
+    EXPECT_TRUE(StoreParses());
+    EXPECT_TRUE(PlayerIsWhole("Anna"));
+    const std::string saved = ReadFileText(Store());
+    EXPECT_TRUE(saved.ends_with("\n\n"));
+    EXPECT_EQ(saved.find("dword:000000de") != std::string::npos, c.outcome != Damaged);
+    ASSERT_EQ(BadCopies().size(), copies.size());
+    if (c.outcome == Damaged) {
+      EXPECT_EQ(ReadFileText(copies[0]), cut);
+    } else {
+      EXPECT_EQ(static_cast<bool>(PlayerIsWhole(A("Борис"))), c.outcome == Whole);
+    }
+  }
+}
+
+TEST_F(RegistryTest, DamagedRecordIsKeptOutAndTheRestStays)
+{
+  // Each line below in the record of a key S between two whole records.
+  const std::string lines[] = {
+      "\"N\"=\"open\n",
+      "\"N\"=dword:1e\n",
+      "\"N\"=dword:123456789\n",
+      "\"N\"=hex:0a,zz\n",
+      "\"N\"=hex:0a,b,0c\n",
+      "\"N\"=hex:0a,0b0c\n",
+      "\"N\"=hex(1):41,00,00\n",  // UTF-16 of an odd length
+      "N=\"unquoted name\"\n",
+      "\"N\"\n",
+  };
+  const std::string head = "Windows Registry Editor Version 5.00\n\n"
+                           "[HKEY_CURRENT_USER\\Before]\n\"A\"=dword:00000001\n\n"
+                           "[HKEY_CURRENT_USER\\S]\n\"Kept out\"=dword:00000002\n";
+  const std::string tail = "\n[HKEY_CURRENT_USER\\After]\n\"B\"=dword:00000003\n\n";
+  auto check = [&](const std::string& text, const char* s) {
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    WriteFileText(Store(), text);
+    testing::internal::CaptureStderr();
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(s));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Before"));
+    EXPECT_EQ(reg.ReadInteger("A"), 1);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\After"));
+    EXPECT_EQ(reg.ReadInteger("B"), 3);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged"), std::string::npos);
+    ASSERT_EQ(BadCopies().size(), 1u);
+    EXPECT_EQ(ReadFileText(BadCopies()[0]), text);
+    EXPECT_TRUE(StoreParses());
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    check(head + line + tail, "\\S");
+  }
+  // A value before the first key, and keys the store cannot hold: the values below them go.
+  const std::string keys[] = {
+      "[Software\\S]",
+      "[HKEY_CURRENT_USER\\S",
+      "[HKEY_CURRENT_USER" + Repeat("\\a", 513) + "]",
+      "[HKEY_CURRENT_USER\\" + Repeat("\u0451", 256) + "]",
+  };
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key.substr(0, 40));
+    check("Windows Registry Editor Version 5.00\n\n\"V\"=\"before any key\"\n\n"
+          "[HKEY_CURRENT_USER\\Before]\n\"A\"=dword:00000001\n\n" +
+              key + "\n\"Kept out\"=dword:00000002\n" + tail,
+          "\\Software\\S");
+  }
+}
+
+TEST_F(RegistryTest, DamagedStoreThatCannotBeKeptIsNeverWrittenOver)
+{
+  const std::string whole = TwoPlayerStore();
+  const std::string cut = whole.substr(0, whole.size() - 5);
+  WriteFileText(Store(), cut);
+  RegStore::ForgetLastStore();
+  // Every name a copy could take in the next few seconds is taken.
+  for (int second = 0; second < 4; ++second) {
+    char stamp[32];
+    std::time_t t = std::time(nullptr) + second;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = Store().string() + ".bad-" + stamp;
+    for (int n = 0; n < 1000; ++n) WriteFileText(n ? base + "-" + std::to_string(n) : base, "");
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PlayerIsWhole("Anna"));  // the whole records are still read
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kUsers + "New", true));
+    reg.WriteInteger("Scores", 1);
+    EXPECT_NE(RegError([&] { reg.CloseKey(); }), "(no error)");
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("too many earlier copies"), std::string::npos);
+  EXPECT_EQ(ReadFileText(Store()), cut);
 }
 
 TEST_F(RegistryTest, KeysUpToWindowsLimits)

@@ -26,6 +26,10 @@
 // crash leaves the old or the new file, and two programs saving different keys keep both.
 // A store file that cannot be read as a store is moved aside (registry.reg.bad-<time>) with a
 // note on standard error, and a fresh store starts: nothing of it is lost or overwritten.
+//
+// A store file that is damaged (cut off, as a full disk or an interrupted copy leaves it, or
+// holding a line the writer could not have written) is kept aside byte for byte under the
+// same kind of name, with a note, and its whole records go on as the new store: see Read.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +67,13 @@ struct TKey {
 // character is kept.
 std::string FoldName(std::string_view utf8);
 
+// How a store file's text reads.
+enum class TParse {
+  Whole,       // the store is what the text holds
+  Damaged,     // the store holds the text's whole records; the damaged ones are kept out
+  Unreadable,  // not a store file at all (another format, not UTF-8): the store is unchanged
+};
+
 class TStore {
 public:
   bool Empty() const { return FKeys.empty(); }
@@ -85,9 +96,18 @@ public:
                 std::string data);
   bool DeleteValue(std::string_view path, std::string_view name);
 
-  // The store as file text. Parse reads any file text of the format; on failure it returns
-  // false with a reason (with its line number) and leaves the store unchanged.
+  // The store as file text.
   std::string Serialize() const;
+  // Reads file text record by record, a record being a key line and the values below it.
+  // A record is damaged when one of its lines is not of the format (a key line without its
+  // bracket, a text without its closing quote, ...), holds what the writer never writes (a
+  // dword of other than eight hex digits, a byte of other than two), or is the file's last
+  // line and has no line break: the file was cut off there, and what is left of the line,
+  // though it may read, cannot be told whole. A cut-off blank line or comment damages
+  // nothing. why names the first damaged record by its line; for an unreadable text, why
+  // says what it is not.
+  TParse Read(std::string_view text, std::string& why);
+  // As Read, for a whole text only: otherwise false with the reason, the store unchanged.
   bool Parse(std::string_view text, std::string& error);
 
 private:
@@ -116,8 +136,10 @@ std::filesystem::path StoreFolder();
 std::filesystem::path StoreFile();
 
 // The store as the file holds it now; no file is an empty store. A file that cannot be
-// parsed is moved aside (see above). A file that cannot be read gives an empty store and a
-// note on standard error.
+// parsed is moved aside (see above). A damaged file is kept aside and its whole records are
+// written in its place at once; where that fails, they are what this read gives (and the
+// next save tries again). A file that cannot be read gives an empty store and a note on
+// standard error.
 TStore Load();
 
 // Drops the store kept from the last read or save (each read compares the file's text with
@@ -127,7 +149,8 @@ void ForgetLastStore();
 
 // Saves the changes as described above. results (if given) receives Apply's answer for each
 // change, as found on the fresh content. On failure returns false with the reason; the file
-// is then as it was. Changes that leave the store as it is write nothing.
+// is then as it was. Changes that leave the store as it is write nothing. A damaged file is
+// kept aside before anything replaces it; if it cannot be, the save fails.
 bool Commit(const std::vector<TOp>& ops, std::vector<bool>* results, std::string& error);
 
 }  // namespace RegStore
