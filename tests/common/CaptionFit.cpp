@@ -223,3 +223,15 @@ void AddGameFont()
   }();
   ASSERT_TRUE(added) << "cannot add the game font " << GameFontFile();
 }
+
+TGameFont::TGameFont()
+{
+  EXPECT_GT(AddFontResourceA(GameFontFile().c_str()), 0) << "cannot add the game font " << GameFontFile();
+  SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+}
+
+TGameFont::~TGameFont()
+{
+  RemoveFontResourceA(GameFontFile().c_str());
+  SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+}

@@ -2,8 +2,9 @@
 //
 // HOW TO CALL IT (from any window or control test)
 //   1. Make sure the game font stands in for "Comic Sans MS", as the game does at start-up:
-//          AddGameFont();               // once per test program; harmless when repeated
-//      (the game tests' PrepareGame() already adds Fonts\comic.ttf from the game folder).
+//          TGameFont font;              // for the test's time (a fixture member, say)
+//      or AddGameFont() to keep it for the rest of the test program (the game tests'
+//      PrepareGame() already adds Fonts\comic.ttf from the game folder).
 //   2. Build the window and bring it into the state whose captions you want to check (set
 //      the captions a handler would set: "ответить" on the decide button, "Да" on the box...).
 //   3. Check everything it owns or holds, with the names of the controls that may overflow:
@@ -56,3 +57,13 @@ void ExpectCaptionsFit(TComponent* root, const std::vector<std::string>& allowed
 // Fonts/comic.ttf), and registering it so that "Comic Sans MS" maps to its family.
 std::string GameFontFile();
 void AddGameFont();
+
+// The game font registered while this lives, and no longer after (so that tests of the font
+// mapping that run later in the same program see only their own files).
+class TGameFont {
+public:
+  TGameFont();
+  ~TGameFont();
+  TGameFont(const TGameFont&) = delete;
+  TGameFont& operator=(const TGameFont&) = delete;
+};

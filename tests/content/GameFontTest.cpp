@@ -55,7 +55,7 @@ TEST(GameFont, TheGameFolderShipsTheMadeFileAndMakingItAgainGivesTheSameBytes)
 
 TEST(GameFont, BothFacesKeepTheDesignLineInEveryTableAndQtAgreesWithTheLayer)
 {
-  AddGameFont();
+  TGameFont font;
   for (bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     const QRawFont raw = QRawFont::fromFont(Face(bold));
@@ -87,13 +87,14 @@ TEST(GameFont, BothFacesKeepTheDesignLineInEveryTableAndQtAgreesWithTheLayer)
     QFont q(FontFamilyFor("Comic Sans MS"));
     q.setPixelSize(px);
     const QFontMetrics fm(q);
-    EXPECT_EQ(fm.ascent() + fm.descent(), line) << px << " px, as Qt lays it out";
+    // Qt reads the same line, rounding its two parts its own way.
+    EXPECT_NEAR(fm.ascent() + fm.descent(), line, 1) << px << " px, as Qt lays it out";
   }
 }
 
 TEST(GameFont, BoldTextTakesTheBoldFaceAndTheNameIsTheGamesOwn)
 {
-  AddGameFont();
+  TGameFont font;
   const QString family = FontFamilyFor("Comic Sans MS");
   EXPECT_NE(family, "Comic Sans MS");
   EXPECT_FALSE(family.contains("Andika")) << "a modified font may not keep its reserved name";

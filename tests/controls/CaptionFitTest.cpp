@@ -130,7 +130,7 @@ TControl* MakeBox(TForm* form, const TBox& b, int left = 0, int top = 0)
 
 class CaptionFitTest : public ::testing::Test {
 protected:
-  void SetUp() override { AddGameFont(); }
+  TGameFont Font;
   TShownForm F{800, 600};
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "CaptionFit.h"
 #include "ControlsFixture.h"
 #include "TFlatButtonUnit.h"
 #include "TFlatComboBoxUnit.h"
@@ -703,6 +704,9 @@ TEST_F(FlatPackTest, ControlsInTheDialogsColours)
   // A dialog laid out and coloured as the player dialog.
   TShownForm d(433, 223);
   d.Form->SetColor(0xC4EDFD);
+  // In the game font, as the dialog writes.
+  TGameFont font;
+  d.Form->Font()->SetName("Comic Sans MS");
   d.Form->Font()->SetHeight(-13);
   auto* frame = new TFlatTabControl(d.Form);
   frame->SetParent(d.Form);
@@ -778,6 +782,7 @@ TEST_F(FlatPackTest, ControlsInTheDialogsColours)
   }
   d.Show();
   SaveControlShot(d.Form, "flat-dialog-rest");
+  ExpectCaptionsFit(d.Form);
   EXPECT_EQ(PixelOf(Shot(d.Form), 9, 100), 0xC4EDFD) << "the frame takes the dialog's colour";
 
   Move(ok, 30, 10);
