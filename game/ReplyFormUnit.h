@@ -43,6 +43,8 @@ public:
   void ListChange(TObject* Sender);
   void EditExit(TObject* Sender);
   void CharFilter(TObject* Sender, char& Key);
+  // Text answers are one line: discards the line breaks Enter would type.
+  void LineFilter(TObject* Sender, char& Key);
 
   // The stored texts of the named numbers (integer-list problems only, else null).
   TStringList* Values() const { return FValues.get(); }
@@ -57,6 +59,9 @@ extern TQForm* QForm;
 
 // Reading the entries into a reply, without the window.
 namespace Reply {
+// A signed 32-bit decimal integer: leading blanks, an optional sign, digits, nothing after.
+// False for an empty text, anything else, or a value out of range.
+bool ReadInteger(const AnsiString& text, Integer& value);
 // A time of day as the time edit shows it (" 9:05:00": blanks before a number or a colon
 // ignored, one or two digits each, hours 0-23, minutes and seconds 0-59, nothing but blanks
 // after the seconds), as a fraction of a day. False for any other text.

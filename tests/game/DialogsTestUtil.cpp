@@ -1,6 +1,8 @@
 #include "DialogsTestUtil.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -8,6 +10,7 @@
 
 #include "Catalogue.h"
 #include "Controls.h"
+#include "TFlatComboBoxUnit.h"
 #include "GameFixture.h"
 #include "MyGameClasses.h"
 #include "VclHooks.h"
@@ -50,4 +53,31 @@ std::unique_ptr<TProblem> SampleProblem(int id)
 std::unique_ptr<TProblem> SampleProblemOfKind(int kind)
 {
   return FindSample([kind](const TProblem& p) { return p.FAnswerKind == kind; });
+}
+
+void TypeText(TControl* window, const AnsiString& text)
+{
+  QWindow* w = ControlWindow(window);
+  ASSERT_NE(w, nullptr) << "the window is not shown";
+  for (QChar ch : QString::fromStdString(AnsiToUtf8(text))) {
+    const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
+  }
+}
+
+void ChooseWithMouse(TFlatComboBox* box, int row)
+{
+  ClickControl(box);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "the list did not open";
+  const QPoint at(10, 1 + row * box->ItemHeight() + box->ItemHeight() / 2);
+  QTest::mouseMove(popup, at);
+  QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void PressInOpenList(int qtKey)
+{
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "no list is open";
+  QTest::keyClick(popup, static_cast<Qt::Key>(qtKey));
 }

@@ -55,3 +55,14 @@ class TProblem;
 // the first of that answer kind.
 std::unique_ptr<TProblem> SampleProblem(int id);
 std::unique_ptr<TProblem> SampleProblemOfKind(int kind);
+
+// Types a 1251 text on the window of a control, key by key, as the user does: each
+// character goes to whichever control has the focus.
+void TypeText(TControl* window, const AnsiString& text);
+
+class TFlatComboBox;
+// Opens a drop-down list with a click on the box and clicks its item `row`, as the user
+// chooses with the mouse.
+void ChooseWithMouse(TFlatComboBox* box, int row);
+// A key pressed while the box's list is open (the list has the keyboard then).
+void PressInOpenList(int qtKey);
