@@ -48,7 +48,7 @@ struct ListScreen {
     if (!MediaModule) std::abort();
     AddFontResourceA((game + "\\Fonts\\comic.ttf").c_str());
 
-    form = new TForm(nullptr);
+    form = NewForm<TForm>(nullptr);
     form->BeginLoading();
     form->SetBorderStyle(bsNone);
     form->SetBounds(0, 0, 800, 600);

@@ -180,7 +180,7 @@ public:
   TNotifyEvent OnChange;
 
   // Layer-internal.
-  TRxRichEditEngine* Engine() const { return FEngine.get(); }
+  TRxRichEditEngine* Engine(TLayerKey) const { return FEngine.get(); }
 
 protected:
   // Runs after every change of the text (set by code or typed); fires OnChange.

@@ -561,7 +561,7 @@ void TWinControl::InsertControl(TControl* control)
 void TWinControl::RemoveControl(TControl* control)
 {
   if (control->FParent != this) return;
-  if (TCustomForm* form = GetParentForm(this)) form->ControlRemoving(control);
+  if (TCustomForm* form = GetParentForm(this)) form->ControlRemoving(control, LayerKey());
   EraseOne(FControls, control);
   EraseOne(FWinControls, control);
   FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
@@ -642,7 +642,7 @@ void TWinControl::Dispatch(TMessage& m)
     case CM_ENABLEDCHANGED:
       // A disabled window gives the focus away.
       if (!Enabled() && Focused())
-        if (TCustomForm* f = GetParentForm(this); f && f != this) f->SetFocusedControl(f);
+        if (TCustomForm* f = GetParentForm(this); f && f != this) f->SetFocusedControl(f, LayerKey());
       TControl::Dispatch(m);
       break;
     default: TControl::Dispatch(m); break;
@@ -669,7 +669,7 @@ void TWinControl::WMEraseBkgnd(TMessage& m)
 
 void TWinControl::WMSetFocus(TMessage&)
 {
-  if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+  if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this, LayerKey());
 }
 
 void TWinControl::WMKillFocus(TMessage&) {}

@@ -64,6 +64,7 @@
 
 #include "ClassesComponent.h"
 #include "Graphics.h"
+#include "LayerKey.h"
 #include "Messages.h"
 #include "SystemSet.h"
 
@@ -305,8 +306,8 @@ public:
   TContextPopupEvent OnContextPopup;
   TNotifyEvent OnResize;
 
-  // Layer-internal.
-  TControlImpl* Impl() const;
+  // The toolkit binding behind the control.
+  TControlImpl* Impl(TLayerKey) const;
 
 protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -221,20 +221,20 @@ QImage TSurfaceDC::Read(const QRect& rect)
   return out;
 }
 
-TWindowDC::TWindowDC(TWinControl* window) : Window(window) { window->Impl()->WindowDCs.push_back(this); }
+TWindowDC::TWindowDC(TWinControl* window) : Window(window) { window->Impl(LayerKey())->WindowDCs.push_back(this); }
 
 TWindowDC::~TWindowDC()
 {
   if (!Window) return;
-  auto& v = Window->Impl()->WindowDCs;
+  auto& v = Window->Impl(LayerKey())->WindowDCs;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-QImage* TWindowDC::Target() { return Window ? &Window->Impl()->EnsureOverlay() : nullptr; }
+QImage* TWindowDC::Target() { return Window ? &Window->Impl(LayerKey())->EnsureOverlay() : nullptr; }
 
 void TWindowDC::Changed(const QRect& rect)
 {
-  if (Window && Window->Impl()->OverlayWidget) Window->Impl()->OverlayWidget->update(rect);
+  if (Window && Window->Impl(LayerKey())->OverlayWidget) Window->Impl(LayerKey())->OverlayWidget->update(rect);
 }
 
 QImage TWindowDC::Read(const QRect& rect)
@@ -250,7 +250,7 @@ QImage TWindowDC::Read(const QRect& rect)
 
 QImage ComposeWindow(TWinControl* window)
 {
-  TControlImpl* impl = window->Impl();
+  TControlImpl* impl = window->Impl(LayerKey());
   impl->PaintIfNeeded(false);
   QImage img(std::max(window->Width(), 1), std::max(window->Height(), 1), QImage::Format_RGB32);
   img.fill(qRgb(0, 0, 0));
@@ -260,8 +260,8 @@ QImage ComposeWindow(TWinControl* window)
   for (int i = 0; i < window->ControlCount(); ++i) {
     TControl* c = window->Controls(i);
     if (!c->Visible() || dynamic_cast<TWinControl*>(c)) continue;
-    c->Impl()->PaintIfNeeded(false);
-    if (!c->Impl()->Surface.isNull()) p.drawImage(c->Left(), c->Top(), c->Impl()->Surface);
+    c->Impl(LayerKey())->PaintIfNeeded(false);
+    if (!c->Impl(LayerKey())->Surface.isNull()) p.drawImage(c->Left(), c->Top(), c->Impl(LayerKey())->Surface);
   }
   if (!impl->Overlay.isNull()) p.drawImage(0, 0, impl->Overlay);
   for (int i = 0; i < window->ControlCount(); ++i) {
@@ -274,7 +274,7 @@ QImage ComposeWindow(TWinControl* window)
 
 // ---- TControlImpl -------------------------------------------------------------------------------
 
-TControlImpl* TControl::Impl() const { return static_cast<TControlImpl*>(FImpl.get()); }
+TControlImpl* TControl::Impl(TLayerKey) const { return static_cast<TControlImpl*>(FImpl.get()); }
 
 std::unique_ptr<TControlBinding> TControlBinding::Make(TControl* control)
 {
@@ -355,12 +355,12 @@ void TControlImpl::PaintNow()
     for (int i = 0; i < w->ControlCount(); ++i) {
       TControl* child = w->Controls(i);
       if (dynamic_cast<TWinControl*>(child)) continue;
-      child->Impl()->NeedsPaint = true;
-      if (child->Impl()->Widget) child->Impl()->Widget->update();
+      child->Impl(LayerKey())->NeedsPaint = true;
+      if (child->Impl(LayerKey())->Widget) child->Impl(LayerKey())->Widget->update();
     }
     c->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC__*>(&DC)), 0);
   } else {
-    if (c->Parent()) c->Parent()->Impl()->ClearOverlay(ToQRect(c->BoundsRect()));
+    if (c->Parent()) c->Parent()->Impl(LayerKey())->ClearOverlay(ToQRect(c->BoundsRect()));
     if (!c->ControlStyle().Contains(csOpaque)) Surface.fill(qRgba(0, 0, 0, 0));
   }
   c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(static_cast<HDC__*>(&DC)), 0);
@@ -483,9 +483,9 @@ void TControlImpl::SetParentWidget(TControlBinding* parent)
 
 void TControlImpl::Restack(const std::vector<TControl*>& windowless, const std::vector<TControl*>& windowed)
 {
-  for (TControl* c : windowless) c->Impl()->Widget->raise();
+  for (TControl* c : windowless) c->Impl(LayerKey())->Widget->raise();
   if (OverlayWidget) OverlayWidget->raise();
-  for (TControl* c : windowed) c->Impl()->Widget->raise();
+  for (TControl* c : windowed) c->Impl(LayerKey())->Widget->raise();
 }
 
 TPoint TControlImpl::ScreenOrigin() const
@@ -887,7 +887,7 @@ private:
 
 void EmbedClientWidget(TWinControl* control, QWidget* client)
 {
-  TControlImpl* impl = control->Impl();
+  TControlImpl* impl = control->Impl(LayerKey());
   client->setParent(impl->Widget);
   client->setGeometry(impl->Widget->rect());
   client->setFocusPolicy(Qt::StrongFocus);
@@ -974,7 +974,7 @@ LRESULT SendToControls(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     // Every top-level window of the application.
     std::vector<TWinControl*> tops;
     for (TControl* c : AllControls())
-      if (c->Impl()->IsForm) tops.push_back(static_cast<TWinControl*>(c));
+      if (c->Impl(LayerKey())->IsForm) tops.push_back(static_cast<TWinControl*>(c));
     for (TWinControl* w : tops)
       if (Windows().count(w)) SafeCall([&] { w->Perform(msg, wParam, lParam); });
     return 0;
@@ -992,7 +992,7 @@ void RegisterLayerHooks()
   SetClassCursorHandler([](HWND wnd, HCURSOR cursor) -> HCURSOR {
     TWinControl* w = FindWindowControl(wnd);
     if (!w) return nullptr;
-    TControlImpl* impl = w->Impl();
+    TControlImpl* impl = w->Impl(LayerKey());
     HCURSOR old = impl->ClassCursorKnown ? impl->ClassCursor : LoadCursorA(nullptr, IDC_ARROW);
     impl->ClassCursor = cursor;
     impl->ClassCursorKnown = true;
@@ -1001,7 +1001,7 @@ void RegisterLayerHooks()
   });
   SetWindowWidgetResolver([](HWND wnd) -> QWidget* {
     TWinControl* w = FindWindowControl(wnd);
-    return w ? w->Impl()->Widget : nullptr;
+    return w ? w->Impl(LayerKey())->Widget : nullptr;
   });
   RegisterFormsHooks();
 }
@@ -1015,12 +1015,12 @@ void RegisterLayerHooks()
 
 #include "VclHooks.h"
 
-QWidget* ControlWidget(TControl* control) { return control ? control->Impl()->Widget : nullptr; }
+QWidget* ControlWidget(TControl* control) { return control ? control->Impl(LayerKey())->Widget : nullptr; }
 
 QWindow* ControlWindow(TControl* control)
 {
   if (!control) return nullptr;
-  QWidget* w = control->Impl()->Widget->window();
+  QWidget* w = control->Impl(LayerKey())->Widget->window();
   return w ? w->windowHandle() : nullptr;
 }
 
@@ -1029,6 +1029,6 @@ void SaveControlShot(TControl* control, const std::string& name)
   const char* dir = std::getenv("TAZMERIN_SHOTS");
   if (!dir || !*dir || !control) return;
   QDir().mkpath(QString::fromLocal8Bit(dir));
-  const QPixmap shot = control->Impl()->Widget->grab();
+  const QPixmap shot = control->Impl(LayerKey())->Widget->grab();
   shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + QStringLiteral(".png")), "PNG");
 }

@@ -24,7 +24,7 @@ TScreen* Screen = new TScreen(nullptr);
 
 namespace {
 
-QWidget* WidgetOf(TControl* c) { return c->Impl()->Widget; }
+QWidget* WidgetOf(TControl* c) { return c->Impl(LayerKey())->Widget; }
 
 void BroadcastSysColorChange()
 {
@@ -44,7 +44,7 @@ void HandleLayerException(std::exception_ptr e) { Application->HandleException(e
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this))
 {
   FFormState << fsCreating;
-  Impl()->IsForm = true;
+  Impl(LayerKey())->IsForm = true;
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
   // A form starts hidden, in its own colour and font.
   FVisible = false;
@@ -54,15 +54,15 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
   SetParentShowHint(false);
   ApplyWindowFlags();
   SetBounds(0, 0, 320, 240);
-  Screen->AddForm(this);
+  Screen->AddForm(this, LayerKey());
 }
 
 TCustomForm::~TCustomForm()
 {
   *FAlive = false;
   if (FModalLoop) FModalLoop->quit();
-  Screen->RemoveForm(this);
-  Application->FormDestroyed(this);
+  Screen->RemoveForm(this, LayerKey());
+  Application->FormDestroyed(this, LayerKey());
 }
 
 void TCustomForm::AfterConstruction()
@@ -113,12 +113,12 @@ void TCustomForm::Dispatch(TMessage& m)
     case CM_ACTIVATE:
       FActive = true;
       FFormState << fsActivated;
-      Screen->FormActivated(this, true);
+      Screen->FormActivated(this, true, LayerKey());
       if (OnActivate) OnActivate(this);
       break;
     case CM_DEACTIVATE:
       FActive = false;
-      Screen->FormActivated(this, false);
+      Screen->FormActivated(this, false, LayerKey());
       if (OnDeactivate) OnDeactivate(this);
       break;
     case WM_SIZE:
@@ -136,7 +136,7 @@ void TCustomForm::Dispatch(TMessage& m)
 
 void TCustomForm::WMPaint(TMessage& m)
 {
-  PaintOnCanvas(FCanvas.get(), Impl()->SurfaceDC(), m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), Impl(LayerKey())->SurfaceDC(), m, [this] { Paint(); });
 }
 
 void TCustomForm::Paint()
@@ -174,7 +174,7 @@ void TCustomForm::ApplyWindowFlags()
   if (w->windowFlags() == f) return;
   const bool visible = w->isVisible();
   w->setWindowFlags(f);
-  Impl()->ApplyGeometry();
+  Impl(LayerKey())->ApplyGeometry();
   if (visible) w->show();
 }
 
@@ -236,7 +236,7 @@ void TCustomForm::ShowWindow()
   if (FActiveControl) {
     TWinControl* c = FActiveControl;
     WidgetOf(c)->setFocus(Qt::OtherFocusReason);
-    SetFocusedControl(c);
+    SetFocusedControl(c, LayerKey());
   }
 }
 
@@ -270,14 +270,14 @@ int TCustomForm::ShowModal()
   FFormState << fsModal;
   FModalResult = mrNone;
   w->setWindowModality(Qt::ApplicationModal);
-  Application->ModalLoopStarted(&loop);
+  Application->ModalLoopStarted(&loop, LayerKey());
   ScopeExit end([this, &loop, alive] {
-    Application->ModalLoopEnded(&loop);
+    Application->ModalLoopEnded(&loop, LayerKey());
     if (!*alive) return;
     FModalLoop = nullptr;
     FFormState >> fsModal;
     if (Visible()) Hide();
-    Impl()->Widget->setWindowModality(Qt::NonModal);
+    Impl(LayerKey())->Widget->setWindowModality(Qt::NonModal);
   });
   Show();
   while (*alive) {
@@ -366,7 +366,7 @@ void TCustomForm::Release()
 
 TWindowState TCustomForm::WindowState() const
 {
-  QWidget* w = Impl()->Widget;
+  QWidget* w = Impl(LayerKey())->Widget;
   if (w->isMinimized()) return wsMinimized;
   if (w->isMaximized()) return wsMaximized;
   return wsNormal;
@@ -409,10 +409,10 @@ void TCustomForm::FocusControl(TWinControl* control)
   w->setFocus(Qt::OtherFocusReason);
   // The toolkit gives the focus only to the active window; the form's own idea of the
   // focused control follows at once.
-  SetFocusedControl(control);
+  SetFocusedControl(control, LayerKey());
 }
 
-void TCustomForm::SetFocusedControl(TWinControl* control)
+void TCustomForm::SetFocusedControl(TWinControl* control, TLayerKey)
 {
   TWinControl* target = control == this ? nullptr : control;
   if (target && GetParentForm(target) != this) return;
@@ -436,7 +436,7 @@ void TCustomForm::SetFocusedControl(TWinControl* control)
   }
 }
 
-void TCustomForm::ControlRemoving(TControl* control)
+void TCustomForm::ControlRemoving(TControl* control, TLayerKey)
 {
   auto* w = dynamic_cast<TWinControl*>(control);
   if (!w) return;
@@ -490,7 +490,7 @@ void TApplication::FormCreated(TCustomForm* form)
   if (!FMainForm) FMainForm = form;
 }
 
-void TApplication::FormDestroyed(TCustomForm* form)
+void TApplication::FormDestroyed(TCustomForm* form, TLayerKey)
 {
   if (FMainForm == form) FMainForm = nullptr;
   FMinimizedForms.erase(std::remove(FMinimizedForms.begin(), FMinimizedForms.end(), form), FMinimizedForms.end());
@@ -507,9 +507,9 @@ void TApplication::Run()
   if (!FMainForm) return;
   if (FShowMainForm && !FMainForm->Visible()) FMainForm->Show();
   TModalLoop loop;
-  ModalLoopStarted(&loop);
+  ModalLoopStarted(&loop, LayerKey());
   while (!FTerminated) loop.exec();
-  ModalLoopEnded(&loop);
+  ModalLoopEnded(&loop, LayerKey());
   // At exit the application's forms go, then the toolkit. Registered now, when the toolkit's
   // own static objects exist, so that this runs before they are destroyed.
   static bool registered = false;
@@ -525,9 +525,9 @@ void TApplication::Terminate()
   for (TModalLoop* l : FLoops) l->quit();
 }
 
-void TApplication::ModalLoopStarted(TModalLoop* loop) { FLoops.push_back(loop); }
+void TApplication::ModalLoopStarted(TModalLoop* loop, TLayerKey) { FLoops.push_back(loop); }
 
-void TApplication::ModalLoopEnded(TModalLoop* loop) { FLoops.erase(std::remove(FLoops.begin(), FLoops.end(), loop), FLoops.end()); }
+void TApplication::ModalLoopEnded(TModalLoop* loop, TLayerKey) { FLoops.erase(std::remove(FLoops.begin(), FLoops.end(), loop), FLoops.end()); }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -610,9 +610,9 @@ void TApplication::SetTitle(const AnsiString& title)
 
 AnsiString TApplication::ExeName() const { return ParamStr(0); }
 
-void TApplication::AddEvents(TApplicationEvents* events) { FEvents.push_back(events); }
+void TApplication::AddEvents(TApplicationEvents* events, TLayerKey) { FEvents.push_back(events); }
 
-void TApplication::RemoveEvents(TApplicationEvents* events)
+void TApplication::RemoveEvents(TApplicationEvents* events, TLayerKey)
 {
   FEvents.erase(std::remove(FEvents.begin(), FEvents.end(), events), FEvents.end());
 }
@@ -664,9 +664,9 @@ void TApplication::ShowException(const Exception& e)
   MessageBoxA(nullptr, msg.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
-TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) { Application->AddEvents(this); }
+TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) { Application->AddEvents(this, LayerKey()); }
 
-TApplicationEvents::~TApplicationEvents() { Application->RemoveEvents(this); }
+TApplicationEvents::~TApplicationEvents() { Application->RemoveEvents(this, LayerKey()); }
 
 // ---- TScreen ------------------------------------------------------------------------------------
 
@@ -727,7 +727,7 @@ void TScreen::SetCursors(TCursor id, HCURSOR cursor)
   if (old && old != cursor && old != FDefaultCursor &&
       std::none_of(FCursors.begin(), FCursors.end(), [old](const auto& p) { return p.second == old; }))
     DestroyCursor(old);
-  for (TControl* c : AllControls()) c->Impl()->UpdateCursor();
+  for (TControl* c : AllControls()) c->Impl(LayerKey())->UpdateCursor();
   if (FCursor != crDefault) SetCursor(FCursor);
 }
 
@@ -769,15 +769,15 @@ TCustomForm* TScreen::Forms(int index) const
   return FForms[static_cast<std::size_t>(index)];
 }
 
-void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
+void TScreen::AddForm(TCustomForm* form, TLayerKey) { FForms.push_back(form); }
 
-void TScreen::RemoveForm(TCustomForm* form)
+void TScreen::RemoveForm(TCustomForm* form, TLayerKey)
 {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
   if (FActiveForm == form) FActiveForm = nullptr;
 }
 
-void TScreen::FormActivated(TCustomForm* form, bool active)
+void TScreen::FormActivated(TCustomForm* form, bool active, TLayerKey)
 {
   if (active)
     FActiveForm = form;

@@ -28,8 +28,9 @@
 //   its parent set first; properties follow in the description's order. Create forms through
 //   Application->CreateForm(ref) or NewForm<T>(args...): both construct the form and then
 //   call AfterConstruction, which fires OnCreate (an exception from OnCreate goes to
-//   Application->HandleException and the form is still made). `new TMyForm(owner)` alone
-//   never fires OnCreate.
+//   Application->HandleException and the form is still made). A bare `new TMyForm(owner)`,
+//   which would never fire OnCreate, does not compile. Free a form with Free, FreeAndNil,
+//   Release or delete.
 //
 // CLOSING
 //   Close() asks OnCloseQuery, then runs OnClose with caHide (or the action the form's use
@@ -40,11 +41,13 @@
 //   caFree frees it after ShowModal has returned).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Controls.h"
+#include "LayerKey.h"
 
 class TApplicationEvents;
 struct TModalLoop;
@@ -101,10 +104,10 @@ public:
   void SetActiveControl(TWinControl* control);
   // Gives the control the focus (SetFocus of controls comes here).
   void FocusControl(TWinControl* control);
-  // Layer: the focus moved to `control` (or to the form): OnExit and OnEnter run.
-  void SetFocusedControl(TWinControl* control);
-  // Layer: a control leaves the form's tree.
-  void ControlRemoving(TControl* control);
+  // The focus moved to `control` (or to the form): OnExit and OnEnter run.
+  void SetFocusedControl(TWinControl* control, TLayerKey);
+  // A control leaves the form's tree.
+  void ControlRemoving(TControl* control, TLayerKey);
   bool Active() const { return FActive; }
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -142,6 +145,12 @@ protected:
   void WMPaint(TMessage& m);
 
 private:
+  // Only the creation helpers make forms (see MAKING A FORM): they fire OnCreate once the
+  // whole form exists.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new[](std::size_t size) = delete;
+  template <class T, class... A>
+  friend T* NewComponent(A&&... args);
   friend class TApplication;
   void ShowWindow();
   void HideWindow();
@@ -251,15 +260,16 @@ public:
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
 
-  // Layer.
-  void AddEvents(TApplicationEvents* events);
-  void RemoveEvents(TApplicationEvents* events);
-  void ModalLoopStarted(TModalLoop* loop);
-  void ModalLoopEnded(TModalLoop* loop);
+  // What the toolkit tells of the application's windows (tests play it too).
   void DoMinimize();
   void DoRestore();
   void DoActivate(bool active);
-  void FormDestroyed(TCustomForm* form);
+  // The layer's bookkeeping.
+  void AddEvents(TApplicationEvents* events, TLayerKey);
+  void RemoveEvents(TApplicationEvents* events, TLayerKey);
+  void ModalLoopStarted(TModalLoop* loop, TLayerKey);
+  void ModalLoopEnded(TModalLoop* loop, TLayerKey);
+  void FormDestroyed(TCustomForm* form, TLayerKey);
 
 private:
   friend void RestartApplication();
@@ -322,10 +332,10 @@ public:
   int FormCount() const { return static_cast<int>(FForms.size()); }
   TCustomForm* Forms(int index) const;
 
-  // Layer.
-  void AddForm(TCustomForm* form);
-  void RemoveForm(TCustomForm* form);
-  void FormActivated(TCustomForm* form, bool active);
+  // The layer's bookkeeping.
+  void AddForm(TCustomForm* form, TLayerKey);
+  void RemoveForm(TCustomForm* form, TLayerKey);
+  void FormActivated(TCustomForm* form, bool active, TLayerKey);
 
 private:
   std::vector<std::pair<TCursor, HCURSOR>> FCursors;

@@ -442,7 +442,7 @@ void TCustomMaskEdit::Dispatch(TMessage& m)
         // focus came back): it stays refused, without a second report.
         FReEnter = true;
         if (Focused()) {
-          if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+          if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this, LayerKey());
         } else if (CanFocus()) {
           SetFocus();
         }

@@ -1209,7 +1209,7 @@ void TButtonControl::Dispatch(TMessage& m)
     TWinControl::Dispatch(m);
     return;
   }
-  PaintOnCanvas(FCanvas.get(), Impl()->SurfaceDC(), m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), Impl(LayerKey())->SurfaceDC(), m, [this] { Paint(); });
 }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)

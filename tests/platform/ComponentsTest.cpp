@@ -80,7 +80,7 @@ TEST(Components, ParentFreesChildControlsAndNothingIsFreedTwice)
 {
   TLog log;
   // Owned by the form, parented to a panel: the panel frees them and the form forgets them.
-  auto* form = new TForm(nullptr);
+  auto* form = NewForm<TForm>(nullptr);
   form->SetName("form");
   auto* panel = new TProbePanel(form, "panel", log);
   panel->SetParent(form);
@@ -113,7 +113,7 @@ TEST(Components, ParentFreesChildControlsAndNothingIsFreedTwice)
 TEST(Components, LoadingStateAndLoadedOrder)
 {
   TLog log;
-  auto* form = new TForm(nullptr);
+  auto* form = NewForm<TForm>(nullptr);
   form->BeginLoading();
   EXPECT_TRUE(form->ComponentState().Contains(csLoading));
   auto* a = new TProbe(form, "a", log);
@@ -132,7 +132,7 @@ TEST(Components, LoadingStateAndLoadedOrder)
   EXPECT_FALSE(form->FindComponent("late")->ComponentState().Contains(csLoading));
 
   // A failing Loaded ends the loading of all and goes on to the caller.
-  auto* form2 = new TForm(nullptr);
+  auto* form2 = NewForm<TForm>(nullptr);
   form2->BeginLoading();
   auto* bad = new TProbe(form2, "bad", log);
   auto* after = new TProbe(form2, "after", log);
@@ -146,7 +146,7 @@ TEST(Components, LoadingStateAndLoadedOrder)
 
 TEST(Components, WindowlessSizeChangesResizeOnlyOutsideLoading)
 {
-  auto* form = new TForm(nullptr);
+  auto* form = NewForm<TForm>(nullptr);
   auto* box = new TTestBox(form);
   int resizes = 0;
   box->OnResize = [&](TObject*) { ++resizes; };

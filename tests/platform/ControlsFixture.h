@@ -104,7 +104,7 @@ struct TShownForm {
   TForm* Form;
   explicit TShownForm(int w = 200, int h = 150)
   {
-    Form = new TForm(nullptr);
+    Form = NewForm<TForm>(nullptr);
     Form->SetBorderStyle(bsNone);
     Form->SetBounds(10, 10, w, h);
     Form->SetColor(clWhite);

@@ -261,7 +261,7 @@ TEST_F(FlatPackTest, GlyphLeavesOutItsTransparentColourAndGreysWhenDisabled)
 
 TEST_F(FlatPackTest, FlatButtonEndsAModalLoopWithItsResult)
 {
-  auto* dlg = new TForm(nullptr);
+  auto* dlg = NewForm<TForm>(nullptr);
   dlg->SetBorderStyle(bsNone);
   dlg->SetBounds(50, 50, 150, 80);
   auto* back = new TFlatButton(dlg);

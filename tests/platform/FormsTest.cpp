@@ -70,7 +70,7 @@ TEST_F(FormsTest, ShowModalRunsUntilModalResultAndBlocksTheOtherWindows)
   main.Show();
 
   bool freed = false;
-  auto* dlg = new TNotedForm(nullptr, &freed);
+  auto* dlg = NewForm<TNotedForm>(nullptr, &freed);
   auto* ok = new TTestPanel(dlg);
   ok->SetParent(dlg);
   ok->OnClick = [&](TObject*) { dlg->SetModalResult(mrYes); };
@@ -103,7 +103,7 @@ TEST_F(FormsTest, ShowModalRunsUntilModalResultAndBlocksTheOtherWindows)
 TEST_F(FormsTest, CloseQueryCanRefuseAndOnCloseCanKeepTheModalFormOpen)
 {
   bool freed = false;
-  auto* dlg = new TNotedForm(nullptr, &freed);
+  auto* dlg = NewForm<TNotedForm>(nullptr, &freed);
   int queries = 0;
   TCloseAction action = caNone;
   dlg->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
@@ -146,7 +146,7 @@ TEST_F(FormsTest, CloseActions)
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Action));
     bool freed = false;
-    auto* form = new TNotedForm(nullptr, &freed);
+    auto* form = NewForm<TNotedForm>(nullptr, &freed);
     bool destroyEvent = false;
     form->OnDestroy = [&](TObject*) { destroyEvent = true; };
     form->OnClose = [&](TObject*, TCloseAction& a) { a = c.Action; };
@@ -167,7 +167,7 @@ TEST_F(FormsTest, CloseActions)
 TEST_F(FormsTest, ModalFormClosedWithCaFreeReturnsFirstAndIsFreedAfterwards)
 {
   bool freed = false;
-  auto* dlg = new TNotedForm(nullptr, &freed);
+  auto* dlg = NewForm<TNotedForm>(nullptr, &freed);
   dlg->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
   Later([&] { dlg->Close(); });
   EXPECT_EQ(dlg->ShowModal(), mrCancel);

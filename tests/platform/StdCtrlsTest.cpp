@@ -347,7 +347,7 @@ TEST_F(StdCtrlsTest, ButtonCopiesItsModalResultToTheFormBeforeItsClick)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto* dlg = new TForm(nullptr);
+    auto* dlg = NewForm<TForm>(nullptr);
     dlg->SetBorderStyle(bsNone);
     dlg->SetBounds(20, 20, 200, 100);
     auto* edit = new TEdit(dlg);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "LayerAccess.h"
 #include "ScopeExit.h"
 
 // The binding of one control. TControlImpl (ControlsQt.h) is the whole of it; this part is
