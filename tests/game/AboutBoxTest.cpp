@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AboutFormUnit.h"
+#include "CaptionFit.h"
 #include "ControlsQt.h"
 #include "GameFixture.h"
 #include "VclHooks.h"
@@ -65,6 +66,7 @@ TEST_F(AboutBoxTest, ShowsItsPictureFromTheTopLeftCutToTheImageBox)
     box = f;
     EXPECT_EQ(f->ClientWidth(), 560);
     EXPECT_EQ(f->ClientHeight(), 484);
+    ExpectCaptionsFit(f);  // the about text and both addresses within their boxes
     shown = ComposeWindow(f);
     SaveControlShot(f, "aboutbox");
     PressKey(f, Qt::Key_Escape);

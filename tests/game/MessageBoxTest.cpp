@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "CaptionFit.h"
 #include "ControlsQt.h"
 #include "GameFixture.h"
 #include "MessageBoxFormUnit.h"
@@ -61,6 +62,7 @@ TSeen ShowAndPress(const std::function<void()>& show, int key, const std::string
   TSeen seen;
   WhenModal([&](TForm* form) {
     seen = Look(MessageBoxForm);
+    ExpectCaptionsFit(MessageBoxForm);
     EXPECT_EQ(form, MessageBoxForm);
     if (!shot.empty()) SaveControlShot(form, shot);
     PressKey(form, key);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AboutFormUnit.h"
+#include "CaptionFit.h"
 #include "ControlsQt.h"
 #include "DisplayModes.h"
 #include "GameFixture.h"
@@ -69,6 +70,7 @@ TEST_F(StartScreenTest, FillsTheScreenWithItsButtonsOverTheBackground)
     EXPECT_EQ(p.Control->Caption(), p.Caption);
     EXPECT_EQ(p.Control->Cursor(), crHandPoint);
   }
+  ExpectCaptionsFit(MainForm);
   EXPECT_EQ(MainForm->NewGameButton->TabOrder(), 0);
   EXPECT_EQ(MainForm->ExitButton->TabOrder(), 2);
   // The labels draw at their design positions; all three are invisible at first.
