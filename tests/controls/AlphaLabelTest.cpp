@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "AlphaLabel.h"
 
 namespace {

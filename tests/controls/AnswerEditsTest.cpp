@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../platform/StdCtrlsFixture.h"
+#include "StdCtrlsFixture.h"
 #include "MyMaskEdit.h"
 #include "RAFlatEdit.h"
 

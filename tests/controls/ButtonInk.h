@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 
 struct TButtonInk {
   TRect Box{1000, 1000, -1000, -1000};  // in the button's own coordinates

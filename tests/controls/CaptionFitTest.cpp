@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "AlphaLabel.h"
 #include "Buttons.h"
 #include "CaptionFit.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "FatScrollBar.h"
 
 namespace {

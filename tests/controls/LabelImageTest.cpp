@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "ButtonInk.h"
 #include "LabelImage.h"
 #include "MyGameClasses.h"

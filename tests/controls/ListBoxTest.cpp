@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "FLatListBoxEx.h"
 #include "ResourceModule.h"
 #include "SysUtils.h"

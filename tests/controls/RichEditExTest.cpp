@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../platform/ControlsFixture.h"
+#include "ControlsFixture.h"
 #include "ButtonInk.h"
 #include "Fonts.h"
 #include "RxRichEditEx.h"
