@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,14 +238,20 @@ TEST_F(PuzzlesXvfbTest, EscThenEnterLeavesWithCodeZeroAndTheDesktopBack)
   EXPECT_TRUE(WaitFor([] { return CurrentSize() == kDesktop; }, 5000));
 }
 
+// Killed outright, stopped by the system or crashed: the game itself undoes nothing.
 TEST_F(PuzzlesXvfbTest, AKilledGameStillGivesTheDesktopBack)
 {
-  Start();
-  ASSERT_TRUE(WaitFor([] { return CurrentSize() == kGame; }, 20000)) << "the game switched to 800 x 600";
-  ASSERT_FALSE(WaitForWindow().empty());
-  kill(Pid, SIGKILL);
-  EXPECT_EQ(WaitForExit(5000), 128 + SIGKILL);
-  EXPECT_TRUE(WaitFor([] { return CurrentSize() == kDesktop; }, 10000)) << "the watcher put the desktop back";
+  for (int sig : {SIGKILL, SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(sig));
+    Start();
+    ASSERT_TRUE(WaitFor([] { return CurrentSize() == kGame; }, 20000)) << "the game switched to 800 x 600";
+    ASSERT_FALSE(WaitForWindow().empty());
+    const rlimit noCore{0, 0};
+    prlimit(Pid, RLIMIT_CORE, &noCore, nullptr);  // a crash here leaves no core file behind
+    kill(Pid, sig);
+    EXPECT_EQ(WaitForExit(5000), 128 + sig);
+    EXPECT_TRUE(WaitFor([] { return CurrentSize() == kDesktop; }, 10000)) << "the watcher put the desktop back";
+  }
 }
 
 TEST_F(PuzzlesXvfbTest, ToldNotToSwitchItPlaysInAnEightHundredWindow)

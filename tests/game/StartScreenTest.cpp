@@ -16,6 +16,7 @@
 #include "DisplayModes.h"
 #include "GameFixture.h"
 #include "MessageBoxFormUnit.h"
+#include "MyGameClasses.h"
 #include "StartScreen.h"
 #include "VclHooks.h"
 #include "WinMisc.h"
@@ -33,6 +34,7 @@ protected:
   void SetUp() override
   {
     GameTest::SetUp();
+    if (!CustomCursor) CustomCursor = LoadCursorFromFileA("cursor.cur");  // as start-up loads it
     RestartApplication();
     Application->SetTitle("Tazmerin");
     Application->CreateForm(MainForm);
@@ -71,6 +73,9 @@ TEST_F(StartScreenTest, FillsTheScreenWithItsButtonsOverTheBackground)
     EXPECT_EQ(p.Control->Cursor(), crHandPoint);
   }
   ExpectCaptionsFit(MainForm);
+  // The screen's own surface shows the custom cursor: its window class holds it.
+  ASSERT_NE(CustomCursor, nullptr);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(SetClassLongA(MainForm->Handle(), GCL_HCURSOR, CustomCursor)), CustomCursor);
   EXPECT_EQ(MainForm->NewGameButton->TabOrder(), 0);
   EXPECT_EQ(MainForm->ExitButton->TabOrder(), 2);
   // The labels draw at their design positions; all three are invisible at first.
