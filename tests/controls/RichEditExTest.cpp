@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ControlsFixture.h"
+#include "FontFixture.h"
 #include "ButtonInk.h"
 #include "Fonts.h"
 #include "RxRichEditEx.h"
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGameFont = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf";  // fonts-sil-andika
-const fs::path kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The height of a text line at a zoom level, as the toolkit lays the game's font out.
 int LineHeight(int level)
@@ -57,20 +56,14 @@ class RichEditExTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite()
   {
-    FontDir = new TempDir("richeditex");
-    fs::create_directories(*FontDir / "Fonts");
-    fs::copy_file(fs::exists(kGameFont) ? kGameFont : kFallbackFont, *FontDir / "Fonts" / "comic.ttf");
-    FontFile = (*FontDir / "Fonts" / "comic.ttf").string();
-    ASSERT_GE(AddFontResourceA(FontFile.c_str()), 1);
+    Font = new TTextViewFont("richeditex");
   }
   static void TearDownTestSuite()
   {
-    RemoveFontResourceA(FontFile.c_str());
-    delete FontDir;
-    FontDir = nullptr;
+    delete Font;
+    Font = nullptr;
   }
-  static inline TempDir* FontDir = nullptr;
-  static inline std::string FontFile;
+  static inline TTextViewFont* Font = nullptr;
 
   TShownForm F{800, 600};
   TRichEditEx* View = nullptr;

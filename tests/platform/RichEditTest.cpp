@@ -10,21 +10,18 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <filesystem>
 #include <string>
 
 #include "ControlsFixture.h"
+#include "FontFixture.h"
 #include "Fonts.h"
 #include "RxRichEd.h"
 #include "SysColorNames.h"
 #include "TestUtil.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGameFont = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf";  // fonts-sil-andika
-const fs::path kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 AnsiString A(const char* utf8) { return Utf8ToAnsi(utf8); }
 
@@ -110,20 +107,14 @@ protected:
   static void SetUpTestSuite()
   {
     // The game's font stands in for "Comic Sans MS", added as the game adds it.
-    FontDir = new TempDir("richedit");
-    fs::create_directories(*FontDir / "Fonts");
-    fs::copy_file(fs::exists(kGameFont) ? kGameFont : kFallbackFont, *FontDir / "Fonts" / "comic.ttf");
-    FontFile = (*FontDir / "Fonts" / "comic.ttf").string();
-    ASSERT_GE(AddFontResourceA(FontFile.c_str()), 1);
+    Font = new TTextViewFont("richedit");
   }
   static void TearDownTestSuite()
   {
-    RemoveFontResourceA(FontFile.c_str());
-    delete FontDir;
-    FontDir = nullptr;
+    delete Font;
+    Font = nullptr;
   }
-  static TempDir* FontDir;
-  static std::string FontFile;
+  static inline TTextViewFont* Font = nullptr;
 
   TShownForm F{560, 520};
 
@@ -140,8 +131,6 @@ protected:
   }
 };
 
-TempDir* RichEditTest::FontDir = nullptr;
-std::string RichEditTest::FontFile;
 
 // Dark pixels of a row band: the leftmost and rightmost column, or -1 when none.
 struct TInk {
