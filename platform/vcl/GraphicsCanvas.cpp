@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <unordered_set>
 
 #include "Fonts.h"

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -231,7 +230,6 @@ bool DecodeCursorFile(const unsigned char* data, std::size_t size, QImage& image
 namespace {
 
 struct TCursors {
-  std::mutex Lock;
   std::set<HICON__*> Owned;                       // from LoadCursorFromFileA
   std::map<int, std::unique_ptr<HICON__>> System;  // shared, never freed
   TClassCursorHandler ClassCursor;
@@ -279,7 +277,6 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
   Qt::CursorShape shape;
   if (!ShapeOf(id, shape)) return nullptr;
   TCursors& c = Cursors();
-  std::lock_guard<std::mutex> g(c.Lock);
   auto& slot = c.System[static_cast<int>(id)];
   if (!slot) {
     slot = std::make_unique<HICON__>();
@@ -304,7 +301,6 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName)
   handle->HotX = hotX;
   handle->HotY = hotY;
   TCursors& c = Cursors();
-  std::lock_guard<std::mutex> g(c.Lock);
   c.Owned.insert(handle.get());
   return handle.release();
 }
@@ -313,7 +309,6 @@ BOOL DestroyCursor(HCURSOR cursor)
 {
   if (!cursor) return FALSE;
   TCursors& c = Cursors();
-  std::lock_guard<std::mutex> g(c.Lock);
   if (c.Owned.erase(cursor)) {
     delete cursor;
     return TRUE;
@@ -326,19 +321,13 @@ BOOL DestroyCursor(HCURSOR cursor)
 void SetClassCursorHandler(TClassCursorHandler handler)
 {
   TCursors& c = Cursors();
-  std::lock_guard<std::mutex> g(c.Lock);
   c.ClassCursor = std::move(handler);
 }
 
 ULONG_PTR SetClassLongA(HWND wnd, int index, LONG_PTR value)
 {
   if (index != GCL_HCURSOR) return 0;
-  TClassCursorHandler handler;
-  {
-    TCursors& c = Cursors();
-    std::lock_guard<std::mutex> g(c.Lock);
-    handler = c.ClassCursor;
-  }
+  const TClassCursorHandler handler = Cursors().ClassCursor;
   if (!handler) return 0;
   return reinterpret_cast<ULONG_PTR>(handler(wnd, reinterpret_cast<HCURSOR>(value)));
 }

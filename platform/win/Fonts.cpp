@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -40,7 +39,6 @@ struct TAdded {
 };
 
 struct TFonts {
-  std::recursive_mutex Lock;
   std::vector<TAdded> Added;  // oldest first
   TSendMessageHandler Handler;
 };
@@ -80,7 +78,6 @@ int AddFontResourceA(LPCSTR fileName)
   if (key.empty() || !fs::is_regular_file(key, ec)) return 0;
 
   TFonts& f = Fonts();
-  std::lock_guard<std::recursive_mutex> g(f.Lock);
   for (auto it = f.Added.begin(); it != f.Added.end(); ++it) {
     if (it->Path != key) continue;
     TAdded again = *it;
@@ -105,7 +102,6 @@ BOOL RemoveFontResourceA(LPCSTR fileName)
   if (!fileName || !*fileName) return FALSE;
   const std::string key = KeyOf(fileName);
   TFonts& f = Fonts();
-  std::lock_guard<std::recursive_mutex> g(f.Lock);
   for (auto it = f.Added.begin(); it != f.Added.end(); ++it) {
     if (it->Path != key) continue;
     if (--it->Refs == 0) {
@@ -124,7 +120,6 @@ QString FontFamilyFor(const AnsiString& faceName)
   if (QFontDatabase::families().contains(face, Qt::CaseInsensitive)) return face;
 
   TFonts& f = Fonts();
-  std::lock_guard<std::recursive_mutex> g(f.Lock);
   for (auto it = f.Added.rbegin(); it != f.Added.rend(); ++it)
     if (!it->StandsFor.isEmpty() && it->StandsFor.compare(face, Qt::CaseInsensitive) == 0)
       return it->Families.front();
@@ -136,17 +131,12 @@ QString FontFamilyFor(const AnsiString& faceName)
 void SetSendMessageHandler(TSendMessageHandler handler)
 {
   TFonts& f = Fonts();
-  std::lock_guard<std::recursive_mutex> g(f.Lock);
   f.Handler = std::move(handler);
 }
 
 LRESULT SendMessageA(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  TSendMessageHandler handler;
-  {
-    TFonts& f = Fonts();
-    std::lock_guard<std::recursive_mutex> g(f.Lock);
-    handler = f.Handler;
-  }
+  // A copy: a message may set another handler meanwhile.
+  const TSendMessageHandler handler = Fonts().Handler;
   return handler ? handler(wnd, msg, wParam, lParam) : 0;
 }

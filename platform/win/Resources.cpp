@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -32,19 +31,13 @@ struct TModule {
   std::map<std::size_t, std::size_t> Loaded;
 };
 
-std::mutex& ModulesLock()
-{
-  static std::mutex m;
-  return m;
-}
-
 std::set<TModule*>& Modules()
 {
   static std::set<TModule*> modules;
   return modules;
 }
 
-// The open module behind a handle, or null. Call with the lock held.
+// The open module behind a handle, or null.
 TModule* FindModule(HMODULE handle)
 {
   auto* m = reinterpret_cast<TModule*>(handle);
@@ -144,7 +137,6 @@ HMODULE LoadLibraryA(LPCSTR fileName)
       delete m;
       return nullptr;
     }
-    std::lock_guard<std::mutex> lock(ModulesLock());
     Modules().insert(m);
     return reinterpret_cast<HMODULE>(m);
   }
@@ -153,13 +145,9 @@ HMODULE LoadLibraryA(LPCSTR fileName)
 
 BOOL FreeLibrary(HMODULE module)
 {
-  TModule* m = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(ModulesLock());
-    m = FindModule(module);
-    if (!m) return FALSE;
-    Modules().erase(m);
-  }
+  TModule* m = FindModule(module);
+  if (!m) return FALSE;
+  Modules().erase(m);
   delete m;
   return TRUE;
 }
@@ -169,7 +157,6 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
   if (!name || !type) return nullptr;
   TPeResources::TKey nameKey, typeKey;
   if (!KeyOf(name, nameKey) || !KeyOf(type, typeKey)) return nullptr;
-  std::lock_guard<std::mutex> lock(ModulesLock());
   TModule* m = FindModule(module);
   if (!m) return nullptr;
   const std::size_t entry = m->Resources.Find(typeKey, nameKey);
@@ -181,7 +168,6 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 HGLOBAL LoadResource(HMODULE module, HRSRC res)
 {
   if (!res) return nullptr;
-  std::lock_guard<std::mutex> lock(ModulesLock());
   std::size_t offset = 0;
   TModule* m = ModuleOfResource(module, res, offset);
   const unsigned char* data = nullptr;
@@ -195,7 +181,6 @@ HGLOBAL LoadResource(HMODULE module, HRSRC res)
 
 std::size_t ResourceBytesAvailable(const void* p)
 {
-  std::lock_guard<std::mutex> lock(ModulesLock());
   for (TModule* m : Modules()) {
     const std::size_t off = HandleOffset(m, p);
     if (off == TPeResources::npos) continue;
@@ -212,7 +197,6 @@ LPVOID LockResource(HGLOBAL data) { return data; }
 DWORD SizeofResource(HMODULE module, HRSRC res)
 {
   if (!res) return 0;
-  std::lock_guard<std::mutex> lock(ModulesLock());
   std::size_t offset = 0;
   TModule* m = ModuleOfResource(module, res, offset);
   const unsigned char* data = nullptr;
@@ -231,7 +215,6 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
   // Each block of the string table holds 16 strings: block n + 1 holds ids 16n to 16n + 15.
   const UINT block = id / 16 + 1;
   if (block > 0xFFFF) return 0;
-  std::lock_guard<std::mutex> lock(ModulesLock());
   TModule* m = FindModule(instance);
   if (!m) return 0;
   const std::size_t entry = m->Resources.Find(TPeResources::TKey::FromId(6),

@@ -3,7 +3,6 @@
 #include "SysColors.h"
 
 #include <array>
-#include <mutex>
 
 namespace {
 
@@ -46,7 +45,6 @@ constexpr std::array<COLORREF, kSysColorCount> kClassic = {
 };
 
 struct TState {
-  std::mutex Lock;
   std::array<COLORREF, kSysColorCount> Colors = kClassic;
   std::function<void()> Changed;
 };
@@ -59,12 +57,8 @@ TState& State()
 
 void NotifyChanged()
 {
-  std::function<void()> handler;
-  {
-    std::lock_guard<std::mutex> g(State().Lock);
-    handler = State().Changed;
-  }
-  // Outside the lock: the handler repaints, and painting reads the table.
+  // A copy: the handler repaints, and may set another handler meanwhile.
+  const std::function<void()> handler = State().Changed;
   if (handler) handler();
 }
 
@@ -73,7 +67,6 @@ void NotifyChanged()
 DWORD GetSysColor(int index)
 {
   if (index < 0 || index >= kSysColorCount) return 0;
-  std::lock_guard<std::mutex> g(State().Lock);
   return State().Colors[static_cast<std::size_t>(index)];
 }
 
@@ -83,18 +76,14 @@ BOOL SetSysColors(int count, const INT* elements, const COLORREF* colors)
   if (count == 0) return TRUE;
   for (int i = 0; i < count; ++i)
     if (elements[i] < 0 || elements[i] >= kSysColorCount) return FALSE;
-  {
-    std::lock_guard<std::mutex> g(State().Lock);
-    for (int i = 0; i < count; ++i)
-      State().Colors[static_cast<std::size_t>(elements[i])] = colors[i] & 0x00FFFFFF;
-  }
+  for (int i = 0; i < count; ++i)
+    State().Colors[static_cast<std::size_t>(elements[i])] = colors[i] & 0x00FFFFFF;
   NotifyChanged();
   return TRUE;
 }
 
 void SetSysColorsChangedHandler(std::function<void()> handler)
 {
-  std::lock_guard<std::mutex> g(State().Lock);
   State().Changed = std::move(handler);
 }
 
@@ -106,10 +95,7 @@ COLORREF DefaultSysColor(int index)
 
 void ResetSysColors()
 {
-  {
-    std::lock_guard<std::mutex> g(State().Lock);
-    State().Colors = kClassic;
-  }
+  State().Colors = kClassic;
   NotifyChanged();
 }
 

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 #include "AnsiQt.h"
@@ -92,7 +91,6 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID pvParam, UINT)
 namespace {
 
 struct THooks {
-  std::mutex Lock;
   TWindowWidgetResolver Resolve;
   TMessageBoxHook BoxHook;
   TOpenUrlHandler OpenUrl;
@@ -108,7 +106,6 @@ THooks& Hooks()
 template <class F>
 F Get(F THooks::*member)
 {
-  std::lock_guard<std::mutex> g(Hooks().Lock);
   return Hooks().*member;
 }
 
@@ -116,25 +113,21 @@ F Get(F THooks::*member)
 
 void SetWindowWidgetResolver(TWindowWidgetResolver resolver)
 {
-  std::lock_guard<std::mutex> g(Hooks().Lock);
   Hooks().Resolve = std::move(resolver);
 }
 
 void SetMessageBoxHook(TMessageBoxHook hook)
 {
-  std::lock_guard<std::mutex> g(Hooks().Lock);
   Hooks().BoxHook = std::move(hook);
 }
 
 void SetOpenUrlHandler(TOpenUrlHandler handler)
 {
-  std::lock_guard<std::mutex> g(Hooks().Lock);
   Hooks().OpenUrl = std::move(handler);
 }
 
 void SetShellExecuteHook(TShellExecuteHook hook)
 {
-  std::lock_guard<std::mutex> g(Hooks().Lock);
   Hooks().Shell = std::move(hook);
 }
 
