@@ -35,7 +35,8 @@ UNITS_PER_EM = 2048
 # a pixel or two to spare, while "Уровень " at 20 pixels keeps its 84.
 TRACKING = 16
 
-# Every character the game's texts may hold: Windows-1251's letters and common punctuation.
+# Every character the game's texts use: printable ASCII, the Russian letters and the
+# punctuation the texts hold.
 GAME_CHARACTERS = (
     [chr(c) for c in range(0x20, 0x7F)]
     + [chr(c) for c in range(0x410, 0x450)]
@@ -96,19 +97,14 @@ def rename(font, style):
         2: style,
         3: "%s %s: %s" % (FAMILY, style, version),
         4: full,
-        5: "%s; vertical metrics and names changed for the game Tazmerin" % version,
+        5: "%s; vertical metrics, spacing and names changed for the game Tazmerin" % version,
         6: postscript,
-        16: FAMILY,
-        17: style,
     }
-    for rec in list(name.names):
-        if rec.nameID in (16, 17, 18, 21, 22, 25):
-            name.removeNames(nameID=rec.nameID)
+    # The typographic family and style, variation and WWS names would still say the old name.
+    for name_id in (16, 17, 18, 21, 22, 25):
+        name.removeNames(nameID=name_id)
     for name_id, text in sorted(replaced.items()):
-        if name_id in (16, 17):
-            continue
         name.setName(text, name_id, 3, 1, 0x409)
-        name.setName(text, name_id, 1, 0, 0)
     # The names that name the font (the maker, trademark and licence lines still credit the
     # original, as they must).
     for rec in name.names:
