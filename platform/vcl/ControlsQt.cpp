@@ -276,6 +276,8 @@ QImage ComposeWindow(TWinControl* window)
 
 TControlImpl* TControl::Impl(TLayerKey) const { return static_cast<TControlImpl*>(FImpl.get()); }
 
+HDC__* SurfaceDCOf(TControl* control) { return control->Impl(LayerKey())->SurfaceDC(); }
+
 std::unique_ptr<TControlBinding> TControlBinding::Make(TControl* control)
 {
   RegisterLayerHooks();

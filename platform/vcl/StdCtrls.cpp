@@ -1,26 +1,12 @@
-// Labels, edits on the toolkit's editors, and push buttons.
+// The rules of the labels, the edits and the push buttons. An edit's text lives in a toolkit
+// editor behind the seam of StdCtrlsBinding.h; StdCtrlsQt.cpp holds the editors.
 #include "StdCtrls.h"
-
-#include <QClipboard>
-#include <QFocusEvent>
-#include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPainter>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QValidator>
 
 #include <algorithm>
 
-#include "AnsiQt.h"
-#include "ControlsQt.h"
+#include "ControlsBinding.h"
 #include "Forms.h"
-#include "GraphicsQt.h"
+#include "StdCtrlsBinding.h"
 
 // ---- TSizeConstraints ---------------------------------------------------------------------------
 
@@ -245,512 +231,6 @@ void TCustomLabel::AdjustBounds()
   SetBounds(x, Top(), w, h);
 }
 
-// ---- Edits: the toolkit editors -----------------------------------------------------------------
-
-namespace {
-
-// A context drawing into an image of the layer's own (the frame of an edit).
-struct TImageDC : HDC__ {
-  QImage* Image = nullptr;
-  QImage* Target() override { return Image && !Image->isNull() ? Image : nullptr; }
-};
-
-// Notes why an editor got the focus, before the control hears of it (filters installed
-// later run first): a click does not select the text.
-class TFocusReasonFilter : public QObject {
-public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* e) override
-  {
-    if (e->type() == QEvent::FocusIn)
-      watched->setProperty("tazFocusReason", static_cast<int>(static_cast<QFocusEvent*>(e)->reason()));
-    return false;
-  }
-};
-
-Qt::FocusReason TakeFocusReason(QWidget* w)
-{
-  const QVariant v = w->property("tazFocusReason");
-  w->setProperty("tazFocusReason", QVariant());
-  return v.isValid() ? static_cast<Qt::FocusReason>(v.toInt()) : Qt::OtherFocusReason;
-}
-
-class TImageCanvas : public TCanvas {
-public:
-  explicit TImageCanvas(HDC__* dc) : FDC(dc) { SetHandle(dc); }
-
-protected:
-  void CreateHandle() override { SetHandle(FDC); }
-
-private:
-  HDC__* FDC;
-};
-
-}  // namespace
-
-// What both toolkit editors offer the edit. Positions are the edit's (a line break counts two).
-struct TEditEngine {
-  explicit TEditEngine(TCustomEdit* owner) : Owner(owner) {}
-  virtual ~TEditEngine() = default;
-
-  virtual QWidget* Widget() = 0;
-  virtual bool MultiLine() const = 0;
-  // The text in the edit's form ("\r\n" between lines).
-  virtual QString Text() const = 0;
-  virtual void SetText(const QString& text) = 0;
-  virtual int SelStart() const = 0;
-  virtual int SelLength() const = 0;
-  virtual int Cursor() const = 0;
-  // A negative length puts the caret at the start of the selection.
-  virtual void SetSelection(int start, int length) = 0;
-  virtual void Insert(const QString& text) = 0;
-  virtual void SetReadOnly(bool value) = 0;
-  virtual void SetAlignment(Qt::Alignment a) = 0;
-  virtual void SetPasswordChar(char c) = 0;
-  virtual void SetMargins(int frame) = 0;
-  virtual bool CanUndo() const = 0;
-  virtual void Undo() = 0;
-  virtual void ClearUndo() = 0;
-
-  // Stops calling the edit (it is being freed or replaced).
-  void Detach() { Owner = nullptr; }
-  // The signal of a change: by the user unless the edit is setting the text itself.
-  void Changed();
-  // The edit's frame, painted over the editor.
-  void PaintFrame(QWidget* w);
-  // Paste and typed text that the edit lets in.
-  bool PasteFiltered();
-  QString Admit(const QString& text);
-  void AfterMouse();
-
-  TCustomEdit* Owner;
-  QImage Frame;
-  bool FrameDirty = true;
-};
-
-namespace {
-
-// As the edit control does, the line editor shows no caret while text is selected: beside a
-// selected character (the mask edit's current place) a caret would stand as a sliver.
-class TNoCaretOverSelectionStyle : public QProxyStyle {
-public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-  {
-    if (metric == PM_TextCursorWidth)
-      if (const auto* edit = qobject_cast<const QLineEdit*>(widget); edit && edit->hasSelectedText()) return 0;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-// The single-line editor.
-class TLineWidget : public QLineEdit {
-public:
-  explicit TLineWidget(TEditEngine* engine) : Engine(engine)
-  {
-    setFrame(false);
-    setValidator(new TAnsiValidator(this));
-    setAcceptDrops(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    static QProxyStyle* const style = new TNoCaretOverSelectionStyle();  // shared, lives to the end
-    setStyle(style);
-  }
-  TEditEngine* Engine;
-
-protected:
-  void paintEvent(QPaintEvent* e) override
-  {
-    QLineEdit::paintEvent(e);
-    if (hasSelectedText()) PaintSelection();
-    if (Engine) Engine->PaintFrame(this);
-  }
-  // The toolkit's selection is as high as its line, and a character that reaches lower (an
-  // underscore in many faces, the mask edit's blank) loses that part, drawn in the selected
-  // text's colour beside the highlight: the selection is drawn again down to a pixel below
-  // its characters' ink, so that what is selected stays readable inside it.
-  void PaintSelection()
-  {
-    // The toolkit's cursor rectangles reach 5 pixels left of their position.
-    const QRect at = cursorRect();
-    const QRect anchor = inputMethodQuery(Qt::ImAnchorRectangle).toRect();
-    const int x0 = std::min(at.left(), anchor.left()) + 5, x1 = std::max(at.left(), anchor.left()) + 5;
-    if (x1 <= x0) return;
-    const QFontMetrics fm(font());
-    const int baseline = at.top() + fm.ascent();
-    const QString selected = selectedText();
-    const QRect ink = fm.tightBoundingRect(selected);
-    const QRect band(x0, at.top(), x1 - x0, std::max(fm.height(), baseline + ink.bottom() + 2 - at.top()));
-    QPainter p(this);
-    p.setClipRect(contentsRect().marginsRemoved(textMargins()));
-    p.fillRect(band, palette().color(QPalette::Highlight));
-    p.setPen(palette().color(QPalette::HighlightedText));
-    p.setFont(font());
-    p.drawText(QPoint(x0, baseline), selected);
-  }
-  void keyPressEvent(QKeyEvent* e) override
-  {
-    // The control had the key first; what it passes on stops here either way.
-    if (e->matches(QKeySequence::Paste)) {
-      if (Engine) Engine->PasteFiltered();
-    } else {
-      QLineEdit::keyPressEvent(e);
-    }
-    e->accept();
-  }
-  void keyReleaseEvent(QKeyEvent* e) override
-  {
-    QLineEdit::keyReleaseEvent(e);
-    e->accept();
-  }
-  void inputMethodEvent(QInputMethodEvent* e) override
-  {
-    if (!AnsiHoldsAll(e->commitString())) {
-      QInputMethodEvent filtered(e->preeditString(), e->attributes());
-      filtered.setCommitString(Engine ? Engine->Admit(e->commitString()) : QString(), e->replacementStart(),
-                               e->replacementLength());
-      QLineEdit::inputMethodEvent(&filtered);
-      return;
-    }
-    QLineEdit::inputMethodEvent(e);
-  }
-  void mousePressEvent(QMouseEvent* e) override
-  {
-    QLineEdit::mousePressEvent(e);
-    if (Engine) Engine->AfterMouse();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override
-  {
-    // No pasting of the selection with the middle button: it would pass the edit's rules.
-    if (e->button() == Qt::MiddleButton) {
-      e->accept();
-      return;
-    }
-    QLineEdit::mouseReleaseEvent(e);
-    if (Engine) Engine->AfterMouse();
-  }
-  void mouseDoubleClickEvent(QMouseEvent* e) override
-  {
-    QLineEdit::mouseDoubleClickEvent(e);
-    if (Engine) Engine->AfterMouse();
-  }
-  void focusInEvent(QFocusEvent* e) override
-  {
-    QLineEdit::focusInEvent(e);
-    // The control's handling of the focus may have sent it elsewhere at once (a mask edit
-    // that refuses to be left): the editor then must not go on showing a caret.
-    if (!hasFocus()) {
-      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-      QLineEdit::focusOutEvent(&out);
-    }
-  }
-  bool focusNextPrevChild(bool) override { return false; }
-};
-
-// The multi-line editor: plain text only.
-class TTextWidget : public QTextEdit {
-public:
-  explicit TTextWidget(TEditEngine* engine) : Engine(engine)
-  {
-    setAcceptRichText(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(true);
-    setAcceptDrops(false);
-    document()->setDocumentMargin(2);
-  }
-  TEditEngine* Engine;
-  using QTextEdit::setViewportMargins;
-
-protected:
-  bool event(QEvent* e) override
-  {
-    const bool r = QTextEdit::event(e);
-    // The margin around the text area holds the frame.
-    if (e->type() == QEvent::Paint && Engine) Engine->PaintFrame(this);
-    return r;
-  }
-  void keyPressEvent(QKeyEvent* e) override
-  {
-    if (e->matches(QKeySequence::Paste)) {
-      if (Engine) Engine->PasteFiltered();
-    } else {
-      QTextEdit::keyPressEvent(e);
-    }
-    e->accept();
-  }
-  void keyReleaseEvent(QKeyEvent* e) override
-  {
-    QTextEdit::keyReleaseEvent(e);
-    e->accept();
-  }
-  bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
-  void insertFromMimeData(const QMimeData* source) override
-  {
-    if (source->hasText() && Engine) Engine->Insert(Engine->Admit(source->text()));
-  }
-  void inputMethodEvent(QInputMethodEvent* e) override
-  {
-    if (!AnsiHoldsAll(e->commitString())) {
-      QInputMethodEvent filtered(e->preeditString(), e->attributes());
-      filtered.setCommitString(Engine ? Engine->Admit(e->commitString()) : QString(), e->replacementStart(),
-                               e->replacementLength());
-      QTextEdit::inputMethodEvent(&filtered);
-      return;
-    }
-    QTextEdit::inputMethodEvent(e);
-  }
-  void mousePressEvent(QMouseEvent* e) override
-  {
-    QTextEdit::mousePressEvent(e);
-    if (Engine) Engine->AfterMouse();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override
-  {
-    QTextEdit::mouseReleaseEvent(e);
-    if (Engine) Engine->AfterMouse();
-  }
-  void focusInEvent(QFocusEvent* e) override
-  {
-    QTextEdit::focusInEvent(e);
-    if (!hasFocus()) {
-      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-      QTextEdit::focusOutEvent(&out);
-    }
-  }
-  bool focusNextPrevChild(bool) override { return false; }
-};
-
-class TLineEngine : public TEditEngine {
-public:
-  explicit TLineEngine(TCustomEdit* owner) : TEditEngine(owner), W(new TLineWidget(this))
-  {
-    FChanged = QObject::connect(W, &QLineEdit::textChanged, W, [this](const QString&) { Changed(); });
-  }
-  ~TLineEngine() override
-  {
-    // The widget belongs to the control's window and may outlive the engine a moment.
-    if (!W) return;
-    QObject::disconnect(FChanged);
-    W->Engine = nullptr;
-  }
-  QMetaObject::Connection FChanged;
-  QWidget* Widget() override { return W; }
-  bool MultiLine() const override { return false; }
-  QString Text() const override { return W->text(); }
-  void SetText(const QString& text) override
-  {
-    // A single line shows line breaks as nothing, as the edit control does.
-    QString t = text;
-    t.remove(QLatin1Char('\r'));
-    t.remove(QLatin1Char('\n'));
-    W->setText(t);
-  }
-  int SelStart() const override { return W->hasSelectedText() ? W->selectionStart() : W->cursorPosition(); }
-  int SelLength() const override { return W->hasSelectedText() ? W->selectionLength() : 0; }
-  int Cursor() const override { return W->cursorPosition(); }
-  void SetSelection(int start, int length) override
-  {
-    const int n = static_cast<int>(W->text().size());
-    start = std::clamp(start, 0, n);
-    if (length < 0) {
-      const int end = std::clamp(start - length, 0, n);
-      W->setSelection(end, start - end);
-    } else {
-      W->setSelection(start, std::min(length, n - start));
-    }
-    if (length == 0) W->setCursorPosition(start);
-  }
-  void Insert(const QString& text) override { W->insert(text); }
-  void SetReadOnly(bool value) override
-  {
-    W->setReadOnly(value);
-    W->unsetCursor();
-  }
-  void SetAlignment(Qt::Alignment a) override { W->setAlignment(a | Qt::AlignVCenter); }
-  void SetPasswordChar(char c) override
-  {
-    if (!c) {
-      W->setEchoMode(QLineEdit::Normal);
-      W->setStyleSheet(QString());
-      return;
-    }
-    W->setEchoMode(QLineEdit::Password);
-    unsigned char b = static_cast<unsigned char>(c);
-    W->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; border: none; background: transparent; }")
-                         .arg(static_cast<unsigned>(AnsiCharToUnicode(b))));
-  }
-  void SetMargins(int frame) override { W->setTextMargins(frame, frame, frame, frame); }
-  bool CanUndo() const override { return W->isUndoAvailable(); }
-  void Undo() override { W->undo(); }
-  void ClearUndo() override
-  {
-    // The line edit keeps no history across setText.
-    const QString t = W->text();
-    const int s = SelStart(), l = SelLength();
-    const QSignalBlocker block(W);
-    W->setText(t);
-    SetSelection(s, l);
-  }
-  QPointer<TLineWidget> W;
-};
-
-// Positions of the multi-line editor: the toolkit counts one between lines, the edit two.
-class TTextEngine : public TEditEngine {
-public:
-  explicit TTextEngine(TCustomEdit* owner) : TEditEngine(owner), W(new TTextWidget(this))
-  {
-    FChanged = QObject::connect(W, &QTextEdit::textChanged, W, [this] { Changed(); });
-  }
-  ~TTextEngine() override
-  {
-    if (!W) return;
-    QObject::disconnect(FChanged);
-    W->Engine = nullptr;
-  }
-  QMetaObject::Connection FChanged;
-  QWidget* Widget() override { return W; }
-  bool MultiLine() const override { return true; }
-  QString Raw() const
-  {
-    QString t = W->document()->toRawText();
-    for (QChar& ch : t)
-      if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) ch = QLatin1Char('\n');
-    return t;
-  }
-  QString Text() const override
-  {
-    QString t = Raw();
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t;
-  }
-  void SetText(const QString& text) override
-  {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    W->setPlainText(t);
-    W->moveCursor(QTextCursor::Start);
-  }
-  int ToEdit(int q) const
-  {
-    const QString t = Raw();
-    q = std::clamp(q, 0, static_cast<int>(t.size()));
-    return q + static_cast<int>(t.left(q).count(QLatin1Char('\n')));
-  }
-  int ToQt(int e) const
-  {
-    const QString t = Raw();
-    int pos = 0, q = 0;
-    while (q < t.size() && pos < e) {
-      pos += t[q] == QLatin1Char('\n') ? 2 : 1;
-      ++q;
-    }
-    return q;
-  }
-  int SelStart() const override { return ToEdit(W->textCursor().selectionStart()); }
-  int SelLength() const override
-  {
-    const QTextCursor c = W->textCursor();
-    return ToEdit(c.selectionEnd()) - ToEdit(c.selectionStart());
-  }
-  int Cursor() const override { return ToEdit(W->textCursor().position()); }
-  void SetSelection(int start, int length) override
-  {
-    QTextCursor c = W->textCursor();
-    const int a = ToQt(start), b = ToQt(start + std::abs(length));
-    if (length < 0) {
-      c.setPosition(b);
-      c.setPosition(a, QTextCursor::KeepAnchor);
-    } else {
-      c.setPosition(a);
-      c.setPosition(b, QTextCursor::KeepAnchor);
-    }
-    W->setTextCursor(c);
-  }
-  void Insert(const QString& text) override
-  {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    W->textCursor().insertText(t);
-  }
-  void SetReadOnly(bool value) override
-  {
-    W->setReadOnly(value);
-    W->viewport()->unsetCursor();
-  }
-  void SetAlignment(Qt::Alignment a) override
-  {
-    QTextOption option = W->document()->defaultTextOption();
-    option.setAlignment(a);
-    W->document()->setDefaultTextOption(option);
-  }
-  void SetPasswordChar(char) override {}  // the edit control has no password mode with several lines
-  void SetMargins(int frame) override { W->setViewportMargins(frame, frame, frame, frame); }
-  bool CanUndo() const override { return W->document()->isUndoAvailable(); }
-  void Undo() override { W->undo(); }
-  void ClearUndo() override { W->document()->clearUndoRedoStacks(); }
-  QPointer<TTextWidget> W;
-};
-
-}  // namespace
-
-void TEditEngine::Changed()
-{
-  if (!Owner || Owner->FSettingText > 0) return;
-  TCustomEdit* o = Owner;
-  SafeCall([o] {
-    o->FModified = true;
-    o->EngineChanged();
-  });
-}
-
-void TEditEngine::PaintFrame(QWidget* w)
-{
-  if (!Owner) return;
-  if (Frame.size() != w->size() || FrameDirty) {
-    FrameDirty = false;
-    Frame = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
-    Frame.fill(Qt::transparent);
-    TCustomEdit* o = Owner;
-    QImage* frame = &Frame;
-    SafeCall([o, frame] {
-      // The room around the text area keeps the edit's colour.
-      QPainter p(frame);
-      const int f = o->FrameWidth();
-      if (f > 0) {
-        const QRect all = frame->rect();
-        const QRegion ring = QRegion(all).subtracted(QRegion(all.adjusted(f, f, -f, -f)));
-        for (const QRect& r : ring) p.fillRect(r, ToQColor(o->EditColor()));
-      }
-      p.end();
-      o->PaintFrameImage();
-    });
-  }
-  QPainter p(w);
-  p.drawImage(0, 0, Frame);
-}
-
-QString TEditEngine::Admit(const QString& text)
-{
-  if (!Owner) return QString();
-  return ToQString(Owner->Filtered(FromQStringDropping(text)));
-}
-
-bool TEditEngine::PasteFiltered()
-{
-  if (!Owner) return false;
-  TCustomEdit* o = Owner;
-  SafeCall([o] { o->PasteFromClipboard(); });
-  return true;
-}
-
-void TEditEngine::AfterMouse()
-{
-  if (!Owner) return;
-  TCustomEdit* o = Owner;
-  SafeCall([o] { o->EditorClicked(); });
-}
-
 // ---- TCustomEdit --------------------------------------------------------------------------------
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner)
@@ -772,7 +252,7 @@ TCustomEdit::~TCustomEdit()
 void TCustomEdit::MakeEngine(bool multiLine)
 {
   std::unique_ptr<TEditEngine> old = std::move(FEngine);
-  QString text;
+  AnsiString text;
   int selStart = 0, selLength = 0;
   bool hadFocus = false;
   if (old) {
@@ -780,19 +260,9 @@ void TCustomEdit::MakeEngine(bool multiLine)
     text = old->Text();
     selStart = old->SelStart();
     selLength = old->SelLength();
-    hadFocus = old->Widget()->hasFocus();
+    hadFocus = old->HasFocus();
   }
-  if (multiLine)
-    FEngine = std::make_unique<TTextEngine>(this);
-  else
-    FEngine = std::make_unique<TLineEngine>(this);
-  QWidget* w = FEngine->Widget();
-  EmbedClientWidget(this, w);
-  w->installEventFilter(new TFocusReasonFilter(w));
-  // The pointer shows the control's cursor (or the window class's I-beam) over the editor.
-  w->unsetCursor();
-  if (auto* te = dynamic_cast<QTextEdit*>(w)) te->viewport()->unsetCursor();
-  w->setAttribute(Qt::WA_InputMethodEnabled, true);
+  FEngine = TEditEngine::Make(this, multiLine);
   ++FSettingText;
   FEngine->SetText(text);
   --FSettingText;
@@ -802,10 +272,8 @@ void TCustomEdit::MakeEngine(bool multiLine)
   ApplyLook();
   if (old) {
     // The new editor takes the focus before the old one goes, so it never lands elsewhere.
-    if (hadFocus) w->setFocus(Qt::OtherFocusReason);
-    QWidget* ow = old->Widget();
-    ow->hide();
-    ow->deleteLater();
+    if (hadFocus) FEngine->TakeFocus();
+    old->Retire();
   }
 }
 
@@ -849,16 +317,15 @@ void TCustomEdit::ApplyParams(const TCreateParams& params)
   FStyle = params.Style;
   const bool multi = (params.Style & ES_MULTILINE) != 0;
   if (multi != FEngine->MultiLine()) MakeEngine(multi);
-  Qt::Alignment a = Qt::AlignLeft;
+  TAlignment a = taLeftJustify;
   if (params.Style & ES_RIGHT)
-    a = Qt::AlignRight;
+    a = taRightJustify;
   else if (params.Style & ES_CENTER)
-    a = Qt::AlignHCenter;
+    a = taCenter;
   FEngine->SetAlignment(a);
   FEngine->SetReadOnly(FReadOnly || (params.Style & ES_READONLY));
   FEngine->SetPasswordChar(FPasswordChar ? FPasswordChar : ((params.Style & ES_PASSWORD) ? '*' : 0));
-  if (auto* te = dynamic_cast<QTextEdit*>(FEngine->Widget()))
-    te->setLineWrapMode((params.Style & ES_AUTOHSCROLL) ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+  FEngine->SetWordWrap((params.Style & ES_AUTOHSCROLL) == 0);
   ApplyLook();
 }
 
@@ -866,29 +333,13 @@ bool TCustomEdit::IsMultiLine() const { return FEngine && FEngine->MultiLine(); 
 
 void TCustomEdit::ApplyFont()
 {
-  QWidget* w = FEngine->Widget();
-  w->setFont(ToQFont(*Font()));
+  FEngine->ApplyFont(*Font());
 }
 
 void TCustomEdit::ApplyLook()
 {
   if (!FEngine) return;
-  QWidget* w = FEngine->Widget();
-  QPalette pal = w->palette();
-  const QColor back = ToQColor(EditColor());
-  const QColor text = ToQColor(Font()->Color());
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    pal.setColor(g, QPalette::Base, back);
-    pal.setColor(g, QPalette::Window, back);
-    pal.setColor(g, QPalette::Text, g == QPalette::Disabled ? ToQColor(clGrayText) : text);
-    pal.setColor(g, QPalette::Highlight, ToQColor(clHighlight));
-    pal.setColor(g, QPalette::HighlightedText, ToQColor(clHighlightText));
-  }
-  if (pal != w->palette()) w->setPalette(pal);
-  FEngine->SetMargins(FrameWidth());
-  FEngine->FrameDirty = true;
-  w->update();
-  if (auto* te = dynamic_cast<QTextEdit*>(w)) te->viewport()->update();
+  FEngine->ApplyLook(EditColor(), Font()->Color(), FrameWidth());
 }
 
 void TCustomEdit::Invalidate()
@@ -905,14 +356,6 @@ void TCustomEdit::PaintFrame(TCanvas* canvas, const TRect& bounds)
   canvas->Brush()->SetColor(clBtnShadow);
   canvas->Brush()->SetStyle(bsSolid);
   canvas->FrameRect(bounds);
-}
-
-void TCustomEdit::PaintFrameImage()
-{
-  TImageDC dc;
-  dc.Image = &FEngine->Frame;
-  TImageCanvas canvas(&dc);
-  PaintFrame(&canvas, TRect(0, 0, FEngine->Frame.width(), FEngine->Frame.height()));
 }
 
 void TCustomEdit::Dispatch(TMessage& m)
@@ -979,7 +422,7 @@ void TCustomEdit::DefaultHandler(TMessage& m)
 void TCustomEdit::DoEnter()
 {
   // Entered by the keyboard or from code (not by a click), a one-line edit selects its text.
-  const bool clicked = FEngine && TakeFocusReason(FEngine->Widget()) == Qt::MouseFocusReason;
+  const bool clicked = FEngine && FEngine->FocusedByClick();
   if (FAutoSelect && !IsMultiLine() && !clicked) SelectAll();
   TWinControl::DoEnter();
 }
@@ -996,14 +439,14 @@ void TCustomEdit::EngineChanged()
   Change();
 }
 
-AnsiString TCustomEdit::EditorText() const { return FEngine ? FromQStringDropping(FEngine->Text()) : AnsiString(); }
+AnsiString TCustomEdit::EditorText() const { return FEngine ? FEngine->Text() : AnsiString(); }
 
 void TCustomEdit::SetEditorText(const AnsiString& text, bool byUser)
 {
   if (!FEngine || text == EditorText()) return;
   const int start = SelStart(), length = SelLength();
   ++FSettingText;
-  FEngine->SetText(ToQString(text));
+  FEngine->SetText(text);
   // The caret stays where it was when the user's edit is made for them, and goes to the
   // start when the text is set from outside, as on Windows.
   if (byUser)
@@ -1031,7 +474,7 @@ void TCustomEdit::SetText(const AnsiString& text)
     return;
   }
   ++FSettingText;
-  FEngine->SetText(ToQString(editor));
+  FEngine->SetText(editor);
   FEngine->SetSelection(0, 0);  // as on Windows: the caret at the start
   --FSettingText;
   EngineChanged();
@@ -1116,7 +559,7 @@ void TCustomEdit::SetSelText(const AnsiString& value)
   if (!FEngine) return;
   const AnsiString before = EditorText();
   ++FSettingText;
-  FEngine->Insert(ToQString(value));
+  FEngine->Insert(value);
   --FSettingText;
   if (EditorText() != before) EngineChanged();
 }
@@ -1135,13 +578,12 @@ void TCustomEdit::Clear() { SetText(AnsiString()); }
 
 AnsiString TCustomEdit::ClipboardText()
 {
-  QClipboard* cb = QGuiApplication::clipboard();
-  return cb ? FromQStringDropping(cb->text()) : AnsiString();
+  return ClipboardAnsiText();
 }
 
 void TCustomEdit::SetClipboardText(const AnsiString& text)
 {
-  if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(ToQString(text));
+  SetClipboardAnsiText(text);
 }
 
 void TCustomEdit::CopyToClipboard()
@@ -1166,7 +608,7 @@ void TCustomEdit::PasteFromClipboard()
   if (t.empty() && SelLength() == 0) return;
   const AnsiString before = EditorText();
   ++FSettingText;
-  FEngine->Insert(ToQString(t));
+  FEngine->Insert(t);
   --FSettingText;
   if (EditorText() != before) {
     FModified = true;
@@ -1209,7 +651,7 @@ void TButtonControl::Dispatch(TMessage& m)
     TWinControl::Dispatch(m);
     return;
   }
-  PaintOnCanvas(FCanvas.get(), Impl(LayerKey())->SurfaceDC(), m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), SurfaceDCOf(this), m, [this] { Paint(); });
 }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)

@@ -230,12 +230,12 @@ protected:
 
 private:
   friend struct TEditEngine;
+  friend struct TEditEngineQt;
   void MakeEngine(bool multiLine);
   void ApplyParams(const TCreateParams& params);
   void ApplyLook();
   void ApplyFont();
   void EngineChanged();
-  void PaintFrameImage();
   AnsiString Filtered(const AnsiString& typed) const;
 
   std::unique_ptr<TEditEngine> FEngine;

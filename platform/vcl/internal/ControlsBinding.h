@@ -73,6 +73,8 @@ void SafeCall(const std::function<void()>& f);
 void ReportException(std::exception_ptr e, bool deferred);
 // Makes the windows of a windowed control and of its visible windowed descendants.
 void CreateShowingHandles(TWinControl* control);
+// The context of a control's own surface (its paint draws there).
+HDC__* SurfaceDCOf(TControl* control);
 // The shift state of the modifiers (and buttons) held now.
 TShiftState CurrentShiftState();
 // Forgets a control that is going as the one under the pointer, holding or pressing the mouse.
