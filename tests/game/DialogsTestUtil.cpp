@@ -55,7 +55,7 @@ std::unique_ptr<TProblem> SampleProblemOfKind(int kind)
   return FindSample([kind](const TProblem& p) { return p.FAnswerKind == kind; });
 }
 
-void TypeText(TControl* window, const AnsiString& text)
+void TypeKeys(TControl* window, const AnsiString& text)
 {
   QWindow* w = ControlWindow(window);
   ASSERT_NE(w, nullptr) << "the window is not shown";

@@ -191,7 +191,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
               EXPECT_FALSE(f->List->Visible() || f->TimeEdit->Visible());
               RefusedWith(f, Integers);
               ClickControl(f->Edit);
-              TypeText(f, "-x2147483648");
+              TypeKeys(f, "-x2147483648");
               EXPECT_EQ(f->Edit->Text(), "2147483648");
               RefusedWith(f, Integers, true);
               EXPECT_EQ(p.User.FScores, 30);
@@ -204,7 +204,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
 
   // Wrong, then right.
   EXPECT_EQ(Run(p.Copy.get(), &p.User, [&](TQForm* f) {
-              TypeText(f, IntToStr(answer + 1));
+              TypeKeys(f, IntToStr(answer + 1));
               ClickControl(f->OkButton);
             }),
             mrNo);
@@ -214,7 +214,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
   EXPECT_EQ(p.Copy->FWrongTries, 1);
 
   EXPECT_EQ(Run(p.Copy.get(), &p.User, [&](TQForm* f) {
-              TypeText(f, IntToStr(answer));
+              TypeKeys(f, IntToStr(answer));
               PressKey(f, Qt::Key_Return);
             }),
             mrYes);
@@ -230,12 +230,12 @@ TEST_F(ReplyFormTest, WithoutAPlayerRepliesAreJudgedButNotScored)
   ASSERT_TRUE(problem);
   const AnsiString answer = problem->FAnswer.Text();
   EXPECT_EQ(Run(problem.get(), nullptr, [&](TQForm* f) {
-              TypeText(f, answer);
+              TypeKeys(f, answer);
               ClickControl(f->OkButton);
             }),
             mrYes);
   EXPECT_EQ(Run(problem.get(), nullptr, [&](TQForm* f) {
-              TypeText(f, answer + "x");
+              TypeKeys(f, answer + "x");
               ClickControl(f->OkButton);
             }),
             mrNo);
@@ -253,7 +253,7 @@ TEST_F(ReplyFormTest, TextIsCutToTwelveCharactersAndTakenExactlyAsTyped)
     SpyProblem problem(akText, {"Вопрос?"});
     EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
                 RefusedWith(f, EnterAnswer, true);
-                TypeText(f, c.typed);
+                TypeKeys(f, c.typed);
                 ClickControl(f->OkButton);
               }),
               mrYes);
@@ -275,12 +275,12 @@ TEST_F(ReplyFormTest, TimeIsReadFromTheMaskAndRefusedOutsideTheDay)
               ClickControl(f->TimeEdit);
               for (const char* typed : {"240000", "126000"}) {
                 f->TimeEdit->SetText("  :  :  ");
-                TypeText(f, typed);
+                TypeKeys(f, typed);
                 RefusedWith(f, Times, true);
               }
               f->TimeEdit->SetText("  :  :  ");
               f->TimeEdit->SetSelStart(0);
-              TypeText(f, "9:0500");
+              TypeKeys(f, "9:0500");
               EXPECT_EQ(f->TimeEdit->Text(), " 9:05:00");
               PressKey(f, Qt::Key_Return);
             }),
@@ -334,7 +334,7 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               EXPECT_EQ(f->Edit->Left(), 195);
               // Typed before any name is chosen: leaving the edit stores nothing.
               EXPECT_TRUE(f->Edit->Focused());
-              TypeText(f, "9");
+              TypeKeys(f, "9");
               ClickControl(f->List);
               PressInOpenList(Qt::Key_Escape);  // closes the list unchanged
               ASSERT_EQ(f->Values()->Count(), 3);
@@ -346,14 +346,14 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               EXPECT_EQ(f->List->ItemIndex(), 0);
               EXPECT_TRUE(f->Edit->Focused());
               EXPECT_EQ(f->Edit->Text(), "");
-              TypeText(f, "5");
+              TypeKeys(f, "5");
               // The third name with the mouse: the press takes the focus first, so 5 goes to
               // the first name.
               ChooseWithMouse(f->List, 2);
               EXPECT_EQ(f->List->ItemIndex(), 2);
               EXPECT_TRUE(f->Edit->Focused());
               EXPECT_EQ(f->Values()->Get(0), "5");
-              TypeText(f, "7");
+              TypeKeys(f, "7");
               // The press on OK stores 7; the second name has no value.
               RefusedWith(f, NextNumber);
               EXPECT_EQ(f->Values()->Get(2), "7");
@@ -365,7 +365,7 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               ChooseWithMouse(f->List, 0);
               EXPECT_EQ(f->Edit->Text(), "5");
               ChooseWithMouse(f->List, 1);
-              TypeText(f, "6");
+              TypeKeys(f, "6");
               // Enter stores the number being typed before judging.
               PressKey(f, Qt::Key_Return);
             }),
@@ -385,10 +385,10 @@ TEST_F(ReplyFormTest, IntegerListRefusesAValueOutsideTheIntegers)
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
               f->List->SetFocus();
               PressKey(f, Qt::Key_Down);
-              TypeText(f, "1");
+              TypeKeys(f, "1");
               f->List->SetFocus();
               PressKey(f, Qt::Key_Down);
-              TypeText(f, "99999999999");
+              TypeKeys(f, "99999999999");
               RefusedWith(f, AllIntegers, true);
               EXPECT_EQ(f->Values()->Get(1), "99999999999");
               PressKey(f, Qt::Key_Escape);
@@ -422,7 +422,7 @@ TEST_F(ReplyFormTest, DataOutsideTheModelNeverOverflowsTheReply)
               for (int i = 0; i < 7; ++i) {
                 f->List->SetFocus();
                 PressKey(f, Qt::Key_Down);
-                TypeText(f, std::to_string(i + 1));
+                TypeKeys(f, std::to_string(i + 1));
               }
               PressKey(f, Qt::Key_Return);
             }),
@@ -465,13 +465,13 @@ TEST_F(ReplyFormTest, CancelAndEscCloseWithResultTwoAndJudgeNothing)
   SpyProblem problem(akText, {"Вопрос?"});
   SoundLog sounds;
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
-              TypeText(f, "ответ");
+              TypeKeys(f, "ответ");
               ClickControl(f->CancelButton);
             }),
             mrCancel);
   EXPECT_EQ(sounds.Count(ClickSound), 1);
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
-              TypeText(f, "ответ");
+              TypeKeys(f, "ответ");
               PressKey(f, Qt::Key_Escape);
             }),
             mrCancel);
@@ -492,9 +492,9 @@ TEST_F(ReplyFormTest, PicturesOfEveryKindWithALongQuestion)
         f->List->SetFocus();
         PressKey(f, Qt::Key_Down);
       }
-      if (kind == akIntegerList || kind == akInteger) TypeText(f, "42");
-      if (kind == akText) TypeText(f, "ответ");
-      if (kind == akTime) TypeText(f, "9:0500");
+      if (kind == akIntegerList || kind == akInteger) TypeKeys(f, "42");
+      if (kind == akText) TypeKeys(f, "ответ");
+      if (kind == akTime) TypeKeys(f, "9:0500");
       SaveControlShot(f, std::string("ReplyForm-") + names[kind]);
       PressKey(f, Qt::Key_Escape);
     });

@@ -194,14 +194,14 @@ TEST_F(UserSelectTest, ANewPlayerIsMadeFromTheNameAsTypedAndThePickedLogo)
               // Another letter case of a stored name, or a name that would name another key.
               for (const char* typed : {"ANNA", "a\\b"}) {
                 ClickControl(d->UserSelectComboBox);
-                TypeText(d, typed);
+                TypeKeys(d, typed);
                 EXPECT_EQ(d->UserSelectComboBox->Text(), typed);
                 OkRefused(d, std::string(typed) == "ANNA" ? NameTaken : AnsiString(BadUserNameMessage));
                 d->UserSelectComboBox->SetText("");
               }
               // At most 14 characters; blanks and letter case stay as typed.
               ClickControl(d->UserSelectComboBox);
-              TypeText(d, " Новый  игрок 12");
+              TypeKeys(d, " Новый  игрок 12");
               EXPECT_EQ(d->UserSelectComboBox->Text(), " Новый  игрок ");
               EXPECT_EQ(d->User(), nullptr);
               // The logo shown at the moment of OK.
@@ -314,7 +314,7 @@ TEST_F(UserSelectTest, DeletionAsksNothingAndRemovesTheKeyAndTheName)
               // A new player may take the deleted name.
               ClickControl(d->NewGameRB);
               ClickControl(d->UserSelectComboBox);
-              TypeText(d, "boris");
+              TypeKeys(d, "boris");
               PressKey(d, Qt::Key_Return);
             }),
             mrOk);
@@ -361,7 +361,7 @@ TEST_F(UserSelectTest, PicturesOfBothModes)
 {
   Store({"Анна", 4, -12, 3, 5, 2, 1, 0, 0, 0});
   Run([&](TUserSelectDialog* d) {
-    TypeText(d, "Новый игрок");
+    TypeKeys(d, "Новый игрок");
     SaveControlShot(d, "UserSelect-newgame");
     ClickControl(d->LoadGameRB);
     ChooseWithMouse(d->UserSelectComboBox, 0);
