@@ -30,7 +30,7 @@ void TdxButton::Dispatch(TMessage& m)
   switch (m.Msg) {
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
-      FSpaceDown = false;
+      FSpace.Down = false;
       Invalidate();
       break;
     case WM_GETDLGCODE:
@@ -41,7 +41,7 @@ void TdxButton::Dispatch(TMessage& m)
     case CM_VISIBLECHANGED:
       if (!Enabled() || !Visible()) {
         FMouse.Reset();
-        FSpaceDown = false;
+        FSpace.Down = false;
       }
       break;
     default: break;
@@ -79,8 +79,7 @@ void TdxButton::KeyDown(Word& key, TShiftState shift)
   if (key == VK_RETURN) {
     key = 0;
     Click();
-  } else if (key == VK_SPACE) {
-    FSpaceDown = true;
+  } else if (FSpace.KeyDown(key)) {
     Invalidate();
   }
 }
@@ -88,8 +87,7 @@ void TdxButton::KeyDown(Word& key, TShiftState shift)
 void TdxButton::KeyUp(Word& key, TShiftState shift)
 {
   TCustomControl::KeyUp(key, shift);
-  if (key == VK_SPACE && FSpaceDown) {
-    FSpaceDown = false;
+  if (FSpace.KeyUp(key)) {
     Invalidate();
     Click();
   }
@@ -101,7 +99,7 @@ void TdxButton::Paint()
   const int w = Width(), h = Height();
   if (w <= 0 || h <= 0) return;
   const bool enabled = Enabled();
-  const bool down = enabled && (FMouse.ShowsDown() || FSpaceDown);
+  const bool down = enabled && (FMouse.ShowsDown() || FSpace.Down);
   const bool hot = enabled && FMouse.Hot();
   const bool high = FQuality == bqHigh;
   const TColor base = ColorToRGB(Color());

@@ -56,5 +56,5 @@ private:
   std::unique_ptr<TBitmap> FGlyph;
   int FSpacing = 4;
   TMouseTracking FMouse;
-  bool FSpaceDown = false;
+  TSpacePress FSpace;
 };

@@ -20,7 +20,7 @@ void TFlatButton::Dispatch(TMessage& m)
       m.Result |= DLGC_BUTTON;
       return;
     case WM_KILLFOCUS:
-      FSpaceDown = false;
+      FSpace.Down = false;
       SetKeyPressed(false);
       break;
     default: break;
@@ -38,8 +38,7 @@ void TFlatButton::Click()
 void TFlatButton::KeyDown(Word& key, TShiftState shift)
 {
   TFlatButtonBase<TCustomControl>::KeyDown(key, shift);
-  if (key == VK_SPACE && shift.Empty()) {
-    FSpaceDown = true;
+  if (shift.Empty() && FSpace.KeyDown(key)) {
     SetKeyPressed(true);
   }
 }
@@ -47,8 +46,7 @@ void TFlatButton::KeyDown(Word& key, TShiftState shift)
 void TFlatButton::KeyUp(Word& key, TShiftState shift)
 {
   TFlatButtonBase<TCustomControl>::KeyUp(key, shift);
-  if (key == VK_SPACE && FSpaceDown) {
-    FSpaceDown = false;
+  if (FSpace.KeyUp(key)) {
     SetKeyPressed(false);
     Click();
   }

@@ -25,5 +25,5 @@ protected:
 
 private:
   TModalResult FModalResult = mrNone;
-  bool FSpaceDown = false;
+  TSpacePress FSpace;
 };

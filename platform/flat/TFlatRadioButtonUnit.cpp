@@ -25,14 +25,14 @@ void TFlatRadioButton::Dispatch(TMessage& m)
   switch (m.Msg) {
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
-      FSpaceDown = false;
+      FSpace.Down = false;
       Invalidate();
       break;
     case CM_ENABLEDCHANGED:
     case CM_VISIBLECHANGED:
       if (!Enabled() || !Visible()) {
         FMouse.Reset();
-        FSpaceDown = false;
+        FSpace.Down = false;
       }
       break;
     case WM_GETDLGCODE:
@@ -79,8 +79,7 @@ void TFlatRadioButton::SetLookColor(TColor& field, TColor value)
 void TFlatRadioButton::KeyDown(Word& key, TShiftState shift)
 {
   TCustomControl::KeyDown(key, shift);
-  if (key == VK_SPACE && shift.Empty()) {
-    FSpaceDown = true;
+  if (shift.Empty() && FSpace.KeyDown(key)) {
     Invalidate();
   }
 }
@@ -88,8 +87,7 @@ void TFlatRadioButton::KeyDown(Word& key, TShiftState shift)
 void TFlatRadioButton::KeyUp(Word& key, TShiftState shift)
 {
   TCustomControl::KeyUp(key, shift);
-  if (key == VK_SPACE && FSpaceDown) {
-    FSpaceDown = false;
+  if (FSpace.KeyUp(key)) {
     Invalidate();
     Click();
   }
@@ -111,7 +109,7 @@ void TFlatRadioButton::Paint()
   c->FillRect(r);
 
   const TRect mark = MarkRect();
-  const bool down = enabled && (FMouse.ShowsDown() || FSpaceDown);
+  const bool down = enabled && (FMouse.ShowsDown() || FSpace.Down);
   const TColor fill = !enabled ? clBtnFace : down ? FColorDown : FMouse.Hot() ? FColorFocused : FColorFlat;
   {
     TCanvasPainter cp(c, true);

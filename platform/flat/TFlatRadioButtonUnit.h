@@ -58,5 +58,5 @@ private:
   TColor FColorBorder = clFlatBorder;
   TColor FColorCheck = clBlack;
   TMouseTracking FMouse;
-  bool FSpaceDown = false;
+  TSpacePress FSpace;
 };

@@ -1,5 +1,5 @@
 // Where the mouse is, for a control whose look follows it (hot while the pointer is over
-// it, down while the left button is held on it).
+// it, down while the left button is held on it), and the space bar holding a button down.
 #pragma once
 
 #include "Messages.h"
@@ -34,6 +34,26 @@ private:
   {
     if (field == value) return false;
     field = value;
+    return true;
+  }
+};
+
+// The space bar holding a focused button down until its release, which clicks.
+struct TSpacePress {
+  bool Down = false;
+
+  // True when the key is the space bar: it now holds the button down.
+  bool KeyDown(Word key)
+  {
+    if (key != VK_SPACE) return false;
+    Down = true;
+    return true;
+  }
+  // True when the space bar that held the button is let go: the button clicks.
+  bool KeyUp(Word key)
+  {
+    if (key != VK_SPACE || !Down) return false;
+    Down = false;
     return true;
   }
 };

@@ -702,7 +702,7 @@ void TButton::Dispatch(TMessage& m)
     case WM_KILLFOCUS:
       TButtonControl::Dispatch(m);
       if (m.Msg == WM_KILLFOCUS) {
-        FSpaceDown = false;
+        FSpace.Down = false;
         SetPressed(false);
       }
       Invalidate();
@@ -746,7 +746,7 @@ void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   const bool clicked = button == mbLeft && FMouseDown && ClientRect().Contains(TPoint(x, y));
   if (button == mbLeft) {
     FMouseDown = false;
-    SetPressed(FSpaceDown);
+    SetPressed(FSpace.Down);
   }
   TButtonControl::MouseUp(button, shift, x, y);
   if (clicked) Click();
@@ -755,8 +755,7 @@ void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 void TButton::KeyDown(Word& key, TShiftState shift)
 {
   TButtonControl::KeyDown(key, shift);
-  if (key == VK_SPACE) {
-    FSpaceDown = true;
+  if (FSpace.KeyDown(key)) {
     SetPressed(true);
   }
 }
@@ -764,8 +763,7 @@ void TButton::KeyDown(Word& key, TShiftState shift)
 void TButton::KeyUp(Word& key, TShiftState shift)
 {
   TButtonControl::KeyUp(key, shift);
-  if (key == VK_SPACE && FSpaceDown) {
-    FSpaceDown = false;
+  if (FSpace.KeyUp(key)) {
     SetPressed(FMouseDown);
     Click();
   }

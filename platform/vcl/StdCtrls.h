@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "Controls.h"
+#include "MouseTracking.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -310,5 +311,5 @@ private:
   TModalResult FModalResult = mrNone;
   bool FPressed = false;     // drawn pushed in
   bool FMouseDown = false;   // a left press began here
-  bool FSpaceDown = false;
+  TSpacePress FSpace;
 };
