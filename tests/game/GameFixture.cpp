@@ -125,3 +125,8 @@ void RunEventsFor(int ms)
 {
   QTest::qWait(ms);
 }
+
+bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+  return QTest::qWaitFor(done, timeoutMs);
+}

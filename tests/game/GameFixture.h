@@ -45,3 +45,5 @@ void MoveMouseTo(TControl* control);
 
 // Lets the event loop run for `ms` milliseconds (timers included).
 void RunEventsFor(int ms);
+// Lets the event loop run until `done` holds or `timeoutMs` have passed; returns `done()`.
+bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -162,7 +162,7 @@ protected:
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       for (const char* drop : {"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=",
-                               "TAZMERIN_DISPLAY=", "XDG_CONFIG_HOME="})
+                               "TAZMERIN_DISPLAY=", "XDG_CONFIG_HOME=", "ASAN_OPTIONS="})
         if (v.rfind(drop, 0) == 0) goto skip;
       env.push_back(v);
     skip:;
@@ -171,6 +171,9 @@ protected:
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("XDG_CONFIG_HOME=" + Config.Str());
+    // In a sanitizer build: the desktop's own libraries (D-Bus, fontconfig) keep memory to the
+    // end, which is not ours to find; and a crash is to end the game as a crash does.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0:handle_segv=0");
     if (inWindow) env.push_back("TAZMERIN_DISPLAY=window");
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());

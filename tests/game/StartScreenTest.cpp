@@ -34,7 +34,10 @@ protected:
   void SetUp() override
   {
     GameTest::SetUp();
-    if (!CustomCursor) CustomCursor = LoadCursorFromFileA("cursor.cur");  // as start-up loads it
+    if (!CustomCursor) {  // as start-up loads it
+      CustomCursor = LoadCursorFromFileA("cursor.cur");
+      OwnCursor = true;
+    }
     RestartApplication();
     Application->SetTitle("Tazmerin");
     Application->CreateForm(MainForm);
@@ -44,10 +47,15 @@ protected:
   void TearDown() override
   {
     if (MainForm) FreeAndNil(MainForm);
+    if (OwnCursor) {
+      DestroyCursor(CustomCursor);
+      CustomCursor = nullptr;
+    }
     RestartApplication();
     ResetDisplayModes();
     GameTest::TearDown();
   }
+  bool OwnCursor = false;
 };
 
 TEST_F(StartScreenTest, FillsTheScreenWithItsButtonsOverTheBackground)
@@ -140,7 +148,8 @@ TEST_F(StartScreenTest, LabelsFadeInOverTheirButtonsAndOutWhenLeft)
   const QImage before = ComposeWindow(MainForm);
 
   MoveMouseTo(MainForm->NewGameButton);
-  RunEventsFor(700);  // 51 steps of 10 ms, with room for a busy machine
+  // 51 steps of 10 ms; a slow machine (or a sanitizer build) takes longer.
+  EXPECT_TRUE(RunEventsUntil([&] { return game->Alpha() == 255; }));
   EXPECT_EQ(game->Alpha(), 255);
   EXPECT_EQ(problems->Alpha(), 0);
   // The caption now shows at the label's design position, left of the button.
@@ -159,14 +168,14 @@ TEST_F(StartScreenTest, LabelsFadeInOverTheirButtonsAndOutWhenLeft)
   EXPECT_LT(problems->Alpha(), 255);
   EXPECT_TRUE(game->FadeTimer()->Enabled());
   EXPECT_TRUE(problems->FadeTimer()->Enabled());
-  RunEventsFor(700);
+  EXPECT_TRUE(RunEventsUntil([&] { return game->Alpha() == 0 && problems->Alpha() == 255; }));
   EXPECT_EQ(game->Alpha(), 0);
   EXPECT_EQ(problems->Alpha(), 255);
   SaveControlShot(MainForm, "startscreen-problems-label");
 
   // Off every button: back to the bare background.
   QTest::mouseMove(ControlWindow(MainForm), QPoint(400, 200));
-  RunEventsFor(700);
+  EXPECT_TRUE(RunEventsUntil([&] { return problems->Alpha() == 0; }));
   EXPECT_EQ(problems->Alpha(), 0);
   EXPECT_EQ(ComposeWindow(MainForm), before);
 
