@@ -197,42 +197,31 @@ void TQForm::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
 void TQForm::OkButtonClick(TObject* Sender)
 {
   PlayClickSound(Sender);
+  // A wrongly formed entry: the notice, and the dialog stays open.
+  auto refuse = [this](const char* message) {
+    MessageBoxForm->ShowError(message);
+    SetModalResult(mrNone);
+  };
   TAnswerBlock reply;
   switch (FProblem->FAnswerKind) {
     case akInteger: {
       Integer number = 0;
-      if (!Reply::ReadInteger(Edit->Text(), number)) {
-        MessageBoxForm->ShowError("Ответ должен быть целым числом.");
-        SetModalResult(mrNone);
-        return;
-      }
+      if (!Reply::ReadInteger(Edit->Text(), number)) return refuse("Ответ должен быть целым числом.");
       reply.SetNumber(number);
       break;
     }
     case akText:
-      if (Edit->Text().empty()) {
-        MessageBoxForm->ShowError("Введите свой ответ!");
-        SetModalResult(mrNone);
-        return;
-      }
+      if (Edit->Text().empty()) return refuse("Введите свой ответ!");
       reply.SetText(Edit->Text());
       break;
     case akTime: {
       double time = 0;
-      if (!Reply::ReadTime(TimeEdit->Text(), time)) {
-        MessageBoxForm->ShowError("Ответ должен быть временем!");
-        SetModalResult(mrNone);
-        return;
-      }
+      if (!Reply::ReadTime(TimeEdit->Text(), time)) return refuse("Ответ должен быть временем!");
       reply.SetTime(time);
       break;
     }
     case akChoice:
-      if (List->Text().empty()) {
-        MessageBoxForm->ShowError("Введите свой ответ!");
-        SetModalResult(mrNone);
-        return;
-      }
+      if (List->Text().empty()) return refuse("Введите свой ответ!");
       reply.SetText(List->Text());
       break;
     case akIntegerList: {
@@ -250,11 +239,7 @@ void TQForm::OkButtonClick(TObject* Sender)
       }
       for (int i = 0; i < n; ++i) {
         Integer number = 0;
-        if (!Reply::ReadInteger(FValues->Get(i), number)) {
-          MessageBoxForm->ShowError("Все ответы должны быть целыми числами.");
-          SetModalResult(mrNone);
-          return;
-        }
+        if (!Reply::ReadInteger(FValues->Get(i), number)) return refuse("Все ответы должны быть целыми числами.");
         reply.SetNumbers(i, number);
       }
       break;

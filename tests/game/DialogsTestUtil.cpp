@@ -1,6 +1,7 @@
 #include "DialogsTestUtil.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 #include <QWheelEvent>
@@ -12,6 +13,7 @@
 #include "Controls.h"
 #include "TFlatComboBoxUnit.h"
 #include "GameFixture.h"
+#include "MessageBoxFormUnit.h"
 #include "MyGameClasses.h"
 #include "VclHooks.h"
 
@@ -80,4 +82,30 @@ void PressInOpenList(int qtKey)
   QWidget* popup = QApplication::activePopupWidget();
   ASSERT_NE(popup, nullptr) << "no list is open";
   QTest::keyClick(popup, static_cast<Qt::Key>(qtKey));
+}
+
+Notices::Notices() : FGuard(new QTimer(qApp))
+{
+  QObject::connect(FGuard, &QTimer::timeout, [expected = FExpected] {
+    // A box already answered is on its way out.
+    if (*expected == 0 && MessageBoxForm && MessageBoxForm->FormState().Contains(fsModal) && MessageBoxForm->Visible() &&
+        MessageBoxForm->ModalResult() == mrNone) {
+      ADD_FAILURE() << "unexpected notice: " << AnsiToUtf8(MessageBoxForm->Text->Caption());
+      MessageBoxForm->SetModalResult(mrOk);
+    }
+  });
+  FGuard->start(50);
+}
+
+Notices::~Notices() { delete FGuard; }
+
+void Notices::Expect(const AnsiString& message)
+{
+  ++*FExpected;
+  WhenModal([message, expected = FExpected](TForm* box) {
+    --*expected;
+    EXPECT_EQ(box, MessageBoxForm);
+    EXPECT_EQ(MessageBoxForm->Text->Caption(), message);
+    PressKey(box, Qt::Key_Return);
+  });
 }

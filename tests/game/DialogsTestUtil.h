@@ -66,3 +66,20 @@ class TFlatComboBox;
 void ChooseWithMouse(TFlatComboBox* box, int row);
 // A key pressed while the box's list is open (the list has the keyboard then).
 void PressInOpenList(int qtKey);
+
+class QTimer;
+// The error notices of the shared message box while it lives: an expected one must say its
+// message and is closed with Enter; one that no step expects is reported and closed, so the
+// test goes on.
+class Notices {
+public:
+  Notices();
+  ~Notices();
+  Notices(const Notices&) = delete;
+  Notices& operator=(const Notices&) = delete;
+  void Expect(const AnsiString& message);
+
+private:
+  QTimer* FGuard;
+  std::shared_ptr<int> FExpected = std::make_shared<int>(0);
+};

@@ -48,24 +48,6 @@ bool SameBlock(const TAnswerBlock& a, const TAnswerBlock& b)
 
 class ReplyFormTest : public GameTest {
 protected:
-  void SetUp() override
-  {
-    GameTest::SetUp();
-    // A notice no test step expects is reported and closed, so the test goes on.
-    Guard = new QTimer(qApp);
-    QObject::connect(Guard, &QTimer::timeout, [this] {
-      if (*Expected == 0 && MessageBoxForm->FormState().Contains(fsModal) && MessageBoxForm->Visible()) {
-        ADD_FAILURE() << "unexpected notice: " << MessageBoxForm->Text->Caption();
-        MessageBoxForm->SetModalResult(mrOk);
-      }
-    });
-    Guard->start(50);
-  }
-  void TearDown() override
-  {
-    delete Guard;
-    GameTest::TearDown();
-  }
   // Opens the dialog modally and runs `act` inside its loop; the dialog must then have
   // closed and freed itself. Returns the modal result.
   int Run(TProblem* problem, TUser* user, const std::function<void(TQForm*)>& act)
@@ -88,16 +70,7 @@ protected:
   }
 
   // The next error notice must say `message`; it is closed with Enter.
-  void ExpectNotice(const AnsiString& message)
-  {
-    ++*Expected;
-    WhenModal([message, expected = Expected](TForm* box) {
-      --*expected;
-      EXPECT_EQ(box, MessageBoxForm);
-      EXPECT_EQ(MessageBoxForm->Text->Caption(), message);
-      PressKey(box, Qt::Key_Return);
-    });
-  }
+  void ExpectNotice(const AnsiString& message) { Shown.Expect(message); }
   // Presses OK with the mouse, expecting the dialog to refuse the entry with `message`.
   void RefusedWith(TQForm* f, const AnsiString& message, bool byEnter = false)
   {
@@ -110,8 +83,7 @@ protected:
     EXPECT_TRUE(f->Visible());
   }
 
-  QTimer* Guard = nullptr;
-  std::shared_ptr<int> Expected = std::make_shared<int>(0);
+  Notices Shown;
 };
 
 const AnsiString Integers = "Ответ должен быть целым числом.";

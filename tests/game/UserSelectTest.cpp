@@ -16,6 +16,7 @@
 #include "MessageBoxFormUnit.h"
 #include "MyGameClasses.h"
 #include "Registry.h"
+#include "StartScreen.h"
 #include "UserSelectUnit.h"
 #include "VclHooks.h"
 
@@ -36,23 +37,6 @@ struct Stored {
 
 class UserSelectTest : public GameTest {
 protected:
-  void SetUp() override
-  {
-    GameTest::SetUp();
-    Guard = new QTimer(qApp);
-    QObject::connect(Guard, &QTimer::timeout, [this] {
-      if (*Expected == 0 && MessageBoxForm->FormState().Contains(fsModal) && MessageBoxForm->Visible()) {
-        ADD_FAILURE() << "unexpected notice: " << MessageBoxForm->Text->Caption();
-        MessageBoxForm->SetModalResult(mrOk);
-      }
-    });
-    Guard->start(50);
-  }
-  void TearDown() override
-  {
-    delete Guard;
-    GameTest::TearDown();
-  }
 
   static void Store(const Stored& s)
   {
@@ -94,16 +78,7 @@ protected:
     return result;
   }
 
-  void ExpectNotice(const AnsiString& message)
-  {
-    ++*Expected;
-    WhenModal([message, expected = Expected](TForm* box) {
-      --*expected;
-      EXPECT_EQ(box, MessageBoxForm);
-      EXPECT_EQ(MessageBoxForm->Text->Caption(), message);
-      PressKey(box, Qt::Key_Return);
-    });
-  }
+  void ExpectNotice(const AnsiString& message) { Shown.Expect(message); }
   void OkRefused(TUserSelectDialog* d, const AnsiString& message)
   {
     ExpectNotice(message);
@@ -142,8 +117,7 @@ protected:
   }
 
   std::unique_ptr<TUser> Taken;
-  QTimer* Guard = nullptr;
-  std::shared_ptr<int> Expected = std::make_shared<int>(0);
+  Notices Shown;
 };
 
 const std::vector<std::string> NewGameValues{"1", "30", "0", "0", "0", "0", "0", "0"};
@@ -355,6 +329,24 @@ TEST_F(UserSelectTest, ClickingTheChosenContinueOptionDropsTheLoadedPlayer)
             }),
             mrCancel);
   EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(UserSelectTest, CancelledFromTheStartScreenItStartsNoGameAndKeepsThePlayer)
+{
+  RestartApplication();
+  Application->CreateForm(MainForm);
+  MainForm->Show();
+  CurrentUser = std::make_unique<TUser>("Прежний", 1);
+  TUser* before = CurrentUser.get();
+  WhenModal([](TForm* f) {
+    EXPECT_NE(dynamic_cast<TUserSelectDialog*>(f), nullptr) << "the player dialog is not up";
+    PressKey(f, Qt::Key_Escape);
+  });
+  ClickControl(MainForm->NewGameButton);
+  EXPECT_EQ(UserSelectDialog, nullptr);
+  EXPECT_EQ(CurrentUser.get(), before);
+  FreeAndNil(MainForm);
+  RestartApplication();
 }
 
 TEST_F(UserSelectTest, PicturesOfBothModes)
