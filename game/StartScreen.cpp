@@ -2,6 +2,7 @@
 
 #include "AboutFormUnit.h"
 #include "MessageBoxFormUnit.h"
+#include "UserSelectUnit.h"
 #include "Windows.h"
 
 TMainForm* MainForm = nullptr;
@@ -150,6 +151,13 @@ void TMainForm::FlatButton1Click(TObject*) { Close(); }
 
 void TMainForm::NewGameButtonClick(TObject*)
 {
+  UserSelectDialog = NewForm<TUserSelectDialog>(this);
+  if (UserSelectDialog->ShowModal() != mrOk) {
+    FreeAndNil(UserSelectDialog);
+    return;
+  }
+  CurrentUser = UserSelectDialog->TakeUser();
+  FreeAndNil(UserSelectDialog);
   MessageBoxForm->ShowError("Игровой режим появится в следующей версии.");
 }
 
