@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "CaptionFit.h"
 #include "Forms.h"
 #include "Orvandel.h"
 #include "SysUtils.h"
@@ -144,6 +145,7 @@ TEST_F(LauncherTest, WindowAsDesigned)
   EXPECT_EQ(Form->SpeedButton2->Caption(), "Выход");
   EXPECT_EQ(Form->Image1->Hint(), "Кликните здесь, чтобы начать игру");
   EXPECT_EQ(Form->SpeedButton1->Hint(), "Начать игру");
+  ExpectCaptionsFit(Form);
   SaveControlShot(Form, "launcher");
 }
 
