@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the game, or its tests, on a Debian machine.
 #   ./tazmerin.sh play   install what is needed, build, lay out build/game and start the game
+#                        through its launcher
 #   ./tazmerin.sh test   install what is needed, build and run the whole test suite headless
 #   ./tazmerin.sh fuzz [SECONDS]
 #                        install clang and run every fuzz harness for SECONDS (default 60)
@@ -56,12 +57,6 @@ if [ "$mode" = test ]; then
   exit 0
 fi
 
-game="$build_dir/game"
-if [ ! -x "$game/Puzzles" ]; then
-  echo
-  echo "Built the platform layer, the game model and the sample content in $game."
-  echo "The game's windows are not built yet, so there is nothing to start."
-  exit 0
-fi
-cd "$game"
-exec ./Puzzles
+# The launcher shows its splash and starts the game beside it, with the game folder as the
+# game's working directory, wherever this script was started from.
+exec "$build_dir/game/Kivrande"
