@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AnswerFormUnit.h"
+#include "CaptionFit.h"
 #include "DialogsTestUtil.h"
 #include "GameFixture.h"
 #include "MyGameClasses.h"
@@ -165,6 +166,7 @@ TEST_F(AnswerFormTest, PicturesAtLevelsOneThreeAndFive)
   auto problem = SampleProblem(101);
   ASSERT_TRUE(problem);
   Run(problem->GetAnswerText(), [](TAnswerForm* f) {
+    ExpectCaptionsFit(f);
     f->SetFontLevel(1);
     SaveControlShot(f, "AnswerForm-level1");
     f->SetFontLevel(3);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptionFit.h"
 #include "DialogsTestUtil.h"
 #include "GameFixture.h"
 #include "MessageBoxFormUnit.h"
@@ -467,6 +468,7 @@ TEST_F(ReplyFormTest, PicturesOfEveryKindWithALongQuestion)
       if (kind == akIntegerList || kind == akInteger) TypeKeys(f, "42");
       if (kind == akText) TypeKeys(f, "ответ");
       if (kind == akTime) TypeKeys(f, "9:0500");
+      ExpectCaptionsFit(f);
       SaveControlShot(f, std::string("ReplyForm-") + names[kind]);
       PressKey(f, Qt::Key_Escape);
     });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptionFit.h"
 #include "DialogsTestUtil.h"
 #include "GameFixture.h"
 #include "MessageBoxFormUnit.h"
@@ -354,9 +355,11 @@ TEST_F(UserSelectTest, PicturesOfBothModes)
   Store({"Анна", 4, -12, 3, 5, 2, 1, 0, 0, 0});
   Run([&](TUserSelectDialog* d) {
     TypeKeys(d, "Новый игрок");
+    ExpectCaptionsFit(d);
     SaveControlShot(d, "UserSelect-newgame");
     ClickControl(d->LoadGameRB);
     ChooseWithMouse(d->UserSelectComboBox, 0);
+    ExpectCaptionsFit(d);
     SaveControlShot(d, "UserSelect-continue");
     PressKey(d, Qt::Key_Escape);
   });
