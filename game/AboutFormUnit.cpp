@@ -2,7 +2,7 @@
 
 #include "Windows.h"
 
-// The box's picture, 400 x 228 at 24 bits, made by the build from content/about/About.svg.
+// The box's picture, 400 x 228 at 24 bits, made by the build from content/forms/About.svg.
 extern const unsigned char AboutPictureBmp[];
 extern const unsigned long AboutPictureBmpSize;
 
