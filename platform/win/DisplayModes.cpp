@@ -3,7 +3,9 @@
 #include "DisplayModes.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 
 #include <cstdlib>
@@ -189,6 +191,26 @@ LONG ScriptChange(TScript& script, const DEVMODEA* dm, DWORD flags)
   return result;
 }
 
+// The toolkit learns of a new screen size from the display's notices, a moment after the
+// switch. Until then a window centred on the screen would be placed for the old size, so the
+// switch waits (a second at most) until the toolkit sees the size the display now has.
+void AwaitToolkitScreenSize(TDisplaySource& src)
+{
+  // Only a toolkit showing its windows on an X display hears of its changes.
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  TDisplayMode now;
+  if (!app || QGuiApplication::platformName() != QLatin1String("xcb") || !src.Current(now)) return;
+  const QSize want(static_cast<int>(now.Width), static_cast<int>(now.Height));
+  auto seen = [&] {
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->geometry().size() == want) return true;
+    return false;
+  };
+  QDeadlineTimer deadline(1000);
+  while (!seen() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
 }  // namespace
 
 TDisplayBackend DisplayBackend()
@@ -285,6 +307,7 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* devMode, DWORD flags)
     if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
     const bool restored = src.Restore();
     WatchDesktop(src.SavedDesktop(false));
+    if (restored && *s.Kind == TDisplayBackend::XRandR) AwaitToolkitScreenSize(src);
     return restored ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
   }
   std::optional<TDisplayMode> current;
@@ -300,5 +323,6 @@ LONG ChangeDisplaySettingsA(const DEVMODEA* devMode, DWORD flags)
   WatchDesktop(src.SavedDesktop(true));
   const bool switched = src.SwitchTo(*target);
   WatchDesktop(src.SavedDesktop(false));
+  if (switched && *s.Kind == TDisplayBackend::XRandR) AwaitToolkitScreenSize(src);
   return switched ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_FAILED;
 }

@@ -228,6 +228,10 @@ TEST_F(PuzzlesXvfbTest, EscThenEnterLeavesWithCodeZeroAndTheDesktopBack)
   EXPECT_TRUE(WaitFor([] { return CurrentSize() == kGame; }, 20000)) << "the game switched to 800 x 600";
   const std::string window = WaitForWindow();
   ASSERT_FALSE(window.empty()) << "no start screen";
+  // The start screen covers the whole 800 x 600 screen.
+  const std::string geometry = Xdotool("getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
   Xdotool("windowfocus --sync " + window);
   Xdotool("key Escape");
   // The question box comes up over the start screen and takes the keys.
