@@ -116,6 +116,12 @@ TAnswerForm::TAnswerForm(TComponent* AOwner, const AnsiString& Text) : TForm(AOw
   FText = Text;
 }
 
+TAnswerForm::~TAnswerForm()
+{
+  // The viewer frees itself: the unit variable must not outlive it.
+  if (AnswerForm == this) AnswerForm = nullptr;
+}
+
 void TAnswerForm::SetFontLevel(Byte Level)
 {
   ZoomInBtn->SetEnabled(true);

@@ -21,6 +21,7 @@ public:
   TButton* Focus = nullptr;
 
   TAnswerForm(TComponent* AOwner, const AnsiString& Text);
+  ~TAnswerForm() override;
 
   // The zoom step: enables both buttons but the one that would leave 1..5, sets the level
   // and formats the whole text again.

@@ -126,7 +126,11 @@ TQForm::TQForm(TComponent* AOwner, TUser* User, TProblem* Problem) : TForm(AOwne
   FValues.reset();
 }
 
-TQForm::~TQForm() = default;
+TQForm::~TQForm()
+{
+  // The dialog frees itself: the unit variable must not outlive it.
+  if (QForm == this) QForm = nullptr;
+}
 
 void TQForm::FormCreate(TObject* Sender)
 {

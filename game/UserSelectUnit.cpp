@@ -173,6 +173,7 @@ TUserSelectDialog::~TUserSelectDialog()
 {
   // Freed without having been closed: the list goes with the dialog that made it.
   UserList.reset();
+  if (UserSelectDialog == this) UserSelectDialog = nullptr;
 }
 
 // ---- Handlers ----------------------------------------------------------------------------

@@ -39,6 +39,7 @@ protected:
     const int result = form->ShowModal();
     QCoreApplication::processEvents();
     EXPECT_TRUE(*Freed) << "the viewer did not free itself";
+    EXPECT_EQ(AnswerForm, nullptr);
     return result;
   }
 

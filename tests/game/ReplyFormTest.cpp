@@ -67,6 +67,7 @@ protected:
     const int result = form->ShowModal();
     QCoreApplication::processEvents();
     EXPECT_TRUE(*freed) << "the dialog did not free itself";
+    EXPECT_EQ(QForm, nullptr);
     return result;
   }
 
