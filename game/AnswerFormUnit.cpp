@@ -1,5 +1,6 @@
 #include "AnswerFormUnit.h"
 
+#include "InkCaption.h"
 #include "MyGameClasses.h"
 #include "RxRichEditEx.h"
 
@@ -80,7 +81,9 @@ TAnswerForm::TAnswerForm(TComponent* AOwner, const AnsiString& Text) : TForm(AOw
   OkButton->SetModalResult(mrOk);
   OkButton->SetTabOrder(0);
 
-  ZoomOutBtn = PlaceControl<TFlatSpeedButton>(this, "ZoomOutBtn", this, 368, 382, 25, 25);
+  // The signs are centred by their ink, as on the text view's zoom buttons.
+  ZoomOutBtn = PlaceControl<TInkCaptionButton<TFlatSpeedButton>>(this, "ZoomOutBtn", this, 368, 382,
+                                                                 25, 25);
   SetButtonLook(ZoomOutBtn);
   ZoomOutBtn->SetCaption("-");
   ZoomOutBtn->SetHint("Уменьшить шрифт");
@@ -88,7 +91,8 @@ TAnswerForm::TAnswerForm(TComponent* AOwner, const AnsiString& Text) : TForm(AOw
   ZoomOutBtn->SetCursor(crHandPoint);
   SetComicFont(ZoomOutBtn, 16);
 
-  ZoomInBtn = PlaceControl<TFlatSpeedButton>(this, "ZoomInBtn", this, 392, 382, 25, 25);
+  ZoomInBtn = PlaceControl<TInkCaptionButton<TFlatSpeedButton>>(this, "ZoomInBtn", this, 392, 382,
+                                                                25, 25);
   SetButtonLook(ZoomInBtn);
   ZoomInBtn->SetCaption("+");
   ZoomInBtn->SetHint("Увеличить шрифт");
