@@ -33,7 +33,8 @@ protected:
 // Calls `act` once with the next modal form that shows after this call (a form whose modal
 // loop runs, other than the one on top now), from inside its loop; polls every 10 ms. The
 // test fails when none shows within `timeoutMs`. `act` drives the form with real input
-// (QTest on ControlWindow(form)) or ends it.
+// (QTest on ControlWindow(form)) or ends it. Calls pending together all take the same next
+// form: for a form that the first one opens, call WhenModal again from inside `act`.
 void WhenModal(std::function<void(TForm* form)> act, int timeoutMs = 5000);
 
 // Presses a key on the window of a form (or of the form a control is on), as a user does.
