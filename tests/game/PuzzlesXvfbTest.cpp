@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,72 +25,13 @@
 #include "GameFixture.h"
 #include "TestUtil.h"
 #include "Windows.h"
+#include "XvfbServer.h"
 
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool OnPath(const char* program)
-{
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// A virtual X server of the desktop's size, on a display number it picks itself.
-class TXvfb {
-public:
-  TXvfb()
-  {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&FPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      FPid = -1;
-      close(fds[0]);
-      return;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) FDisplay = ":" + number;
-  }
-  ~TXvfb()
-  {
-    ResetDisplayModes();
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      waitpid(FPid, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return FDisplay; }
-
-private:
-  pid_t FPid = -1;
-  std::string FDisplay;
-};
 
 std::pair<DWORD, DWORD> CurrentSize()
 {
@@ -130,7 +70,7 @@ protected:
     if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
     Game = GameDir() + "/Puzzles";
     ASSERT_EQ(access(Game.c_str(), X_OK), 0) << Game;
-    Server = std::make_unique<TXvfb>();
+    Server = std::make_unique<TXvfbServer>("1024x768");
     ASSERT_FALSE(Server->Display().empty()) << "Xvfb did not start";
     std::string why;
     bool connected = false;
@@ -215,7 +155,7 @@ protected:
 
   bool WithGameMode = true;
   std::string Game;
-  std::unique_ptr<TXvfb> Server;
+  std::unique_ptr<TXvfbServer> Server;
   TempDir Config{"xvfb-config"};
   pid_t Pid = -1;
 };

@@ -2,11 +2,6 @@
 // XRandR on a real (virtual) X server.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,8 +11,7 @@
 
 #include "DisplayModes.h"
 #include "Windows.h"
-
-extern char** environ;
+#include "XvfbServer.h"
 
 namespace {
 
@@ -175,56 +169,9 @@ TEST_F(DisplayModesTest, WindowModeWhenAskedForOrOnTheOffscreenPlatform)
   }
 }
 
-// A virtual X server of its own, on a display number it picks itself.
-class XvfbServer {
-public:
-  XvfbServer()
-  {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // its chatter
-    const int rc = posix_spawnp(&FPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      FPid = -1;
-      close(fds[0]);
-      return;
-    }
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) FDisplay = ":" + number;
-  }
-  ~XvfbServer()
-  {
-    ResetDisplayModes();  // our connection goes before the server does
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      waitpid(FPid, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return FDisplay; }
-
-private:
-  pid_t FPid = -1;
-  std::string FDisplay;
-};
-
 // Connects the display layer to the server; a server under heavy load may take a moment to
 // answer its first client, so a failed connection is tried again before it counts.
-::testing::AssertionResult UseServer(const XvfbServer& server)
+::testing::AssertionResult UseServer(const TXvfbServer& server)
 {
   std::string why;
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -234,26 +181,13 @@ private:
   return ::testing::AssertionFailure() << "cannot use " << server.Display() << ": " << why;
 }
 
-bool HaveXvfb()
-{
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (access((dirs.substr(start, end - start) + "/Xvfb").c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // Xvfb offers XRandR with one 800x600 mode that reports no rate and cannot really switch:
 // the mode already in use must still be "switched" to and back.
 TEST_F(DisplayModesTest, XRandROnAVirtualServer)
 {
-  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-  XvfbServer server;
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  TXvfbServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   ASSERT_TRUE(UseServer(server));
   EXPECT_EQ(DisplayBackend(), TDisplayBackend::XRandR);
@@ -293,8 +227,8 @@ DEVMODEA Current()
 // back on request, and when the display is closed without one.
 TEST_F(DisplayModesTest, XRandRSwitchesAndRestoresTheDesktopMode)
 {
-  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-  XvfbServer server;
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  TXvfbServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   ASSERT_TRUE(UseServer(server));
   ASSERT_TRUE(AddXRandRMode(640, 480, 60));
