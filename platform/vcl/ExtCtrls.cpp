@@ -1,18 +1,16 @@
+// Timers: when they tick and what a tick calls. The toolkit's timer behind each is behind
+// ExtCtrlsBinding.h; ExtCtrlsQt.cpp is that binding.
 #include "ExtCtrls.h"
 
-#include <QTimer>
+#include <algorithm>
 
-#include "ControlsQt.h"
-
-// The toolkit's timer behind a TTimer, under a name of the layer's own.
-struct TTimerImpl : QTimer {};
+#include "ControlsBinding.h"
+#include "ExtCtrlsBinding.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 {
-  FTimer = new TTimerImpl();
-  FTimer->setTimerType(Qt::PreciseTimer);
   std::shared_ptr<bool> alive = FAlive;
-  QObject::connect(FTimer, &QTimer::timeout, FTimer, [this, alive] {
+  FTimer = TTimerImpl::Make([this, alive] {
     if (!*alive) return;
     ++FInTick;
     SafeCall([this] { Timer(); });
@@ -24,9 +22,9 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 TTimer::~TTimer()
 {
   *FAlive = false;
-  FTimer->stop();
+  FTimer->Stop();
   if (FInTick > 0)
-    FTimer->deleteLater();  // freed from its own tick: the toolkit is still inside it
+    FTimer->FreeLater();  // freed from its own tick: the toolkit is still inside it
   else
     delete FTimer;
 }
@@ -53,8 +51,8 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 
 void TTimer::UpdateTimer()
 {
-  FTimer->stop();
-  if (FEnabled && FInterval > 0) FTimer->start(static_cast<int>(std::min<Cardinal>(FInterval, 0x7FFFFFFF)));
+  FTimer->Stop();
+  if (FEnabled && FInterval > 0) FTimer->Start(static_cast<int>(std::min<Cardinal>(FInterval, 0x7FFFFFFF)));
 }
 
 void TTimer::Timer()

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "ExtCtrls.h"
-#include "GraphicsQt.h"
+#include "ExtCtrlsBinding.h"
 #include "ScopeExit.h"
 
 // ---- TImage -------------------------------------------------------------------------------------
@@ -150,7 +150,7 @@ void TShape::Paint()
   c->SetPen(FPen.get());
   c->SetBrush(FBrush.get());
   // A brush with a bitmap fills whatever its style says.
-  if (!FBrush->Handle()->Pattern.isNull()) c->Brush()->SetStyle(bsSolid);
+  if (BrushHasPattern(*FBrush)) c->Brush()->SetStyle(bsSolid);
   const int pw = FPen->Style() == psClear ? 1 : FPen->Width();
   int x = pw / 2, y = x;
   int w = Width() - pw + 1, h = Height() - pw + 1;
