@@ -1,55 +1,15 @@
-// Edit masks: parsing, typing under the mask, Text and EditText, validation.
+// Edit masks: parsing, typing under the mask, Text and EditText, validation. What the toolkit
+// does for them is behind MaskBinding.h; MaskQt.cpp is that binding.
 #include "Mask.h"
 
-#include <QApplication>
-#include <QWindow>
-
-#include <unordered_map>
-
-#include "ControlsQt.h"
+#include "ControlsBinding.h"
 #include "Forms.h"
-#include "VclHooks.h"
+#include "MaskBinding.h"
 
 namespace {
 
 bool IsLetter(unsigned char c) { return AnsiUpperChar(c) != AnsiLowerChar(c); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Counts the user's key presses and mouse presses per window. A focus change asked for by
-// the same input as an earlier one is the same attempt, however many nested event loops
-// (an error box) ran in between.
-class TInputCounter : public QObject {
-public:
-  static std::uint64_t Serial(QWidget* widget)
-  {
-    static TInputCounter* counter = [] {
-      auto* c = new TInputCounter();
-      qApp->installEventFilter(c);
-      return c;
-    }();
-    auto it = counter->FCounts.find(widget->window()->windowHandle());
-    return it == counter->FCounts.end() ? 0 : it->second;
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* e) override
-  {
-    switch (e->type()) {
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        // Counted as the window receives it: a press moves the focus before the widget
-        // under it hears of the press.
-        if (auto* w = qobject_cast<QWindow*>(watched)) ++FCounts[w];
-        break;
-      default: break;
-    }
-    return false;
-  }
-
-private:
-  std::unordered_map<QWindow*, std::uint64_t> FCounts;
-};
 
 }  // namespace
 
@@ -437,7 +397,7 @@ void TCustomMaskEdit::Dispatch(TMessage& m)
       CheckCursor();
       return;
     case CM_EXIT:
-      if (FRefused && TInputCounter::Serial(ControlWidget(this)) == FRefusedInput) {
+      if (FRefused && InputSerial(this) == FRefusedInput) {
         // The same attempt to leave that was refused (the focus change goes on after the
         // focus came back): it stays refused, without a second report.
         FReEnter = true;
@@ -465,7 +425,7 @@ void TCustomMaskEdit::ValidateEdit()
   if (!ComponentState().Contains(csDesigning) && CanFocus()) {
     FReEnter = true;
     FRefused = true;
-    FRefusedInput = TInputCounter::Serial(ControlWidget(this));
+    FRefusedInput = InputSerial(this);
     SetFocus();
   }
   SetCaret(place);
@@ -474,6 +434,6 @@ void TCustomMaskEdit::ValidateEdit()
 
 void TCustomMaskEdit::ValidateError()
 {
-  QApplication::beep();
+  WarningBeep();
   throw EDBEditError("Invalid input value.  Use escape key to abandon changes");
 }
