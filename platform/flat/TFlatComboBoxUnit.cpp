@@ -1,25 +1,15 @@
+// The flat combo box's rules: its items, text and choice, keys, style and painting. The line
+// edit and the drop-down list are behind TFlatComboBoxBinding.h; TFlatComboBoxUnitQt.cpp
+// holds them.
 #include "TFlatComboBoxUnit.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
-#include <QScreen>
-#include <QScrollBar>
-#include <QValidator>
 
 #include <algorithm>
 
-#include "ControlsQt.h"
-#include "GraphicsQt.h"
-#include "VclHooks.h"
+#include "ControlsBinding.h"
 #include "FlatPaint.h"
+#include "TFlatComboBoxBinding.h"
 
 namespace {
-
-constexpr int kArrowWidth = 16;
-constexpr int kBarWidth = 13;
 
 // The items of a combo box: a string list that tells its box of every change, as the items
 // of a Windows combo box live in the box itself.
@@ -77,227 +67,22 @@ private:
   TStringList FList;
 };
 
-// The drop-down list: a popup window below (or above) the box.
-class TComboPopup : public QWidget {
-public:
-  TComboPopup(TFlatComboBox* combo, QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), Combo(combo)
-  {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_NoMouseReplay);  // a press that closes the list does nothing more
-    Bar = new QScrollBar(Qt::Vertical, this);
-    Bar->setFocusPolicy(Qt::NoFocus);
-    connect(Bar, &QScrollBar::valueChanged, this, [this] { update(); });
-  }
-
-  TFlatComboBox* Combo;  // null once the box is gone
-  QScrollBar* Bar;
-  int Hot = -1;
-
-  int Count() const { return Combo ? Combo->Items()->Count() : 0; }
-  int ItemHeight() const { return Combo ? std::max(Combo->ItemHeight(), 1) : 16; }
-  int Rows() const { return std::max(1, std::min(Count(), Combo ? std::max(Combo->DropDownCount(), 1) : 8)); }
-  int ListRight() const { return Bar->isVisible() ? width() - 1 - kBarWidth : width() - 1; }
-  int RowAt(QPoint p) const
-  {
-    if (p.x() < 1 || p.x() >= ListRight() || p.y() < 1 || p.y() >= height() - 1) return -1;
-    const int index = Bar->value() + (p.y() - 1) / ItemHeight();
-    return index < Count() ? index : -1;
-  }
-  void EnsureVisible(int index)
-  {
-    if (index < 0) return;
-    if (index < Bar->value()) Bar->setValue(index);
-    if (index >= Bar->value() + Rows()) Bar->setValue(index - Rows() + 1);
-  }
-
-  void Layout()
-  {
-    if (!Combo) return;
-    QWidget* box = ControlWidget(Combo);
-    const int rows = Rows();
-    const int w = std::max(Combo->Width(), 20), h = rows * ItemHeight() + 2;
-    const bool scroll = Count() > rows;
-    Bar->setRange(0, std::max(Count() - rows, 0));
-    Bar->setPageStep(rows);
-    Bar->setGeometry(w - 1 - kBarWidth, 1, kBarWidth, h - 2);
-    Bar->setVisible(scroll);
-    const QString border = ToQColor(Combo->ColorBorder()).name();
-    Bar->setStyleSheet(QString("QScrollBar:vertical { background: %1; width: %2px; border: none;"
-                               " border-left: 1px solid %3; margin: 0; }"
-                               "QScrollBar::handle:vertical { background: %3; min-height: 10px; }"
-                               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                           .arg(ToQColor(Combo->ColorArrowBackground()).name())
-                           .arg(kBarWidth)
-                           .arg(border));
-    QPoint at = box->mapToGlobal(QPoint(0, Combo->Height()));
-    if (QScreen* s = box->screen()) {
-      const QRect area = s->geometry();
-      if (at.y() + h > area.bottom() + 1) at.setY(box->mapToGlobal(QPoint(0, 0)).y() - h);
-    }
-    setGeometry(at.x(), at.y(), w, h);
-  }
-
-  void Open()
-  {
-    Hot = Combo ? Combo->ItemIndex() : -1;
-    Layout();
-    Bar->setValue(0);
-    EnsureVisible(Hot);
-    show();
-  }
-
-  void Choose(int index)
-  {
-    TFlatComboBox* combo = Combo;
-    hide();
-    if (combo && index >= 0) SafeCall([&] { combo->ChooseByUser(index); });
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override
-  {
-    if (!Combo) return;
-    QPainter p(this);
-    p.fillRect(rect(), ToQColor(Combo->Color()));
-    const QFont font = ToQFont(*Combo->Font());
-    p.setFont(font);
-    const int ih = ItemHeight();
-    const int right = ListRight();
-    for (int row = 0; row < Rows(); ++row) {
-      const int index = Bar->value() + row;
-      if (index >= Count()) break;
-      const QRect r(1, 1 + row * ih, right - 1, ih);
-      const bool hot = index == Hot;
-      if (hot) p.fillRect(r, ToQColor(clHighlight));
-      p.setPen(ToQColor(hot ? clHighlightText : Combo->Font()->Color()));
-      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                 ToQString(Combo->Items()->Get(index)));
-    }
-    p.setPen(ToQColor(Combo->ColorBorder()));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, width() - 1, height() - 1);
-  }
-
-  void mouseMoveEvent(QMouseEvent* e) override
-  {
-    const int index = RowAt(e->position().toPoint());
-    if (index >= 0 && index != Hot) {
-      Hot = index;
-      update();
-    }
-  }
-
-  void mousePressEvent(QMouseEvent* e) override
-  {
-    if (!rect().contains(e->position().toPoint())) {
-      QWidget::mousePressEvent(e);  // closes the list
-      return;
-    }
-    const int index = RowAt(e->position().toPoint());
-    if (index >= 0) {
-      Hot = index;
-      update();
-    }
-  }
-
-  void mouseReleaseEvent(QMouseEvent* e) override
-  {
-    // The release of the press that opened the list lies outside it and changes nothing.
-    if (e->button() != Qt::LeftButton) return;
-    const int index = RowAt(e->position().toPoint());
-    if (index >= 0) Choose(index);
-  }
-
-  void wheelEvent(QWheelEvent* e) override
-  {
-    const int notches = e->angleDelta().y() / 120;
-    Bar->setValue(Bar->value() - notches * 3);
-  }
-
-  void keyPressEvent(QKeyEvent* e) override
-  {
-    const int count = Count();
-    auto moveTo = [&](int index) {
-      if (count == 0) return;
-      Hot = std::clamp(index, 0, count - 1);
-      EnsureVisible(Hot);
-      update();
-    };
-    const bool alt = e->modifiers() & Qt::AltModifier;
-    switch (e->key()) {
-      case Qt::Key_Up:
-        if (alt) {
-          Choose(Hot);
-          return;
-        }
-        moveTo(Hot < 0 ? 0 : Hot - 1);
-        return;
-      case Qt::Key_Down:
-        if (alt) {
-          Choose(Hot);
-          return;
-        }
-        moveTo(Hot + 1);
-        return;
-      case Qt::Key_PageUp: moveTo((Hot < 0 ? 0 : Hot) - (Rows() - 1)); return;
-      case Qt::Key_PageDown: moveTo((Hot < 0 ? 0 : Hot) + (Rows() - 1)); return;
-      case Qt::Key_Home: moveTo(0); return;
-      case Qt::Key_End: moveTo(count - 1); return;
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Tab: Choose(Hot); return;
-      case Qt::Key_Escape:
-      case Qt::Key_F4: hide(); return;
-      default: e->accept(); return;
-    }
-  }
-
-  void hideEvent(QHideEvent*) override
-  {
-    if (TFlatComboBox* combo = Combo) SafeCall([&] { combo->ListClosed(); });
-  }
-};
-
 }  // namespace
 
-struct TFlatComboBox::TParts {
-  QLineEdit* Edit = nullptr;  // the typed text; a child of the box's widget
-  QMetaObject::Connection EditConnection;
-  QPointer<TComboPopup> Popup;
-  bool Closing = false;
-};
-
 TFlatComboBox::TFlatComboBox(TComponent* AOwner)
-    : TCustomControl(AOwner), FItems(std::make_unique<TFlatComboItems>(this)), FParts(std::make_unique<TParts>())
+    : TCustomControl(AOwner), FItems(std::make_unique<TFlatComboItems>(this)), FParts(TParts::Make(this))
 {
   SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
   SetColor(clWindow);
   SetBounds(Left(), Top(), 145, 21);
   SetTabStop(true);
 
-  auto* edit = new QLineEdit();
-  edit->setFrame(false);
-  edit->setAutoFillBackground(false);
-  edit->setValidator(new TAnsiValidator(edit));
-  EmbedClientWidget(this, edit);
-  FParts->Edit = edit;
-  FParts->EditConnection = QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& s) {
-    const AnsiString text = FromQString(s);
-    SafeCall([&] { EditChanged(text); });
-  });
+  FParts->MakeEditor();
   ApplyEditFont();
   ApplyStyle();
 }
 
-TFlatComboBox::~TFlatComboBox()
-{
-  QObject::disconnect(FParts->EditConnection);
-  if (TComboPopup* popup = FParts->Popup) {
-    popup->Combo = nullptr;
-    delete popup;
-  }
-}
+TFlatComboBox::~TFlatComboBox() { FParts->Detach(); }
 
 TStrings* TFlatComboBox::Items() const { return FItems.get(); }
 
@@ -354,9 +139,7 @@ void TFlatComboBox::SetText(const AnsiString& text)
 void TFlatComboBox::SetBoxText(const AnsiString& text)
 {
   TCustomControl::SetText(text);
-  QLineEdit* edit = FParts->Edit;
-  const QString q = ToQString(text);
-  if (edit && edit->text() != q) edit->setText(q);
+  FParts->SetEditText(text);
 }
 
 void TFlatComboBox::EditChanged(const AnsiString& text)
@@ -383,7 +166,7 @@ void TFlatComboBox::ChooseByUser(int index)
 {
   if (index < 0 || index >= FItems->Count() || index == FItemIndex) return;
   SetItemIndex(index);
-  if (QLineEdit* edit = FParts->Edit; edit && FStyle != csDropDownList) edit->selectAll();
+  if (FStyle != csDropDownList) FParts->SelectAllText();
   Change();
 }
 
@@ -414,11 +197,7 @@ void TFlatComboBox::ItemDeleted(int index)
 void TFlatComboBox::ItemsUpdated()
 {
   if (FItems->UpdateCount() > 0) return;
-  if (TComboPopup* popup = FParts->Popup; popup && popup->isVisible()) {
-    popup->Hot = std::min(popup->Hot, FItems->Count() - 1);
-    popup->Layout();
-    popup->update();
-  }
+  FParts->ItemsChanged();
   Invalidate();
 }
 
@@ -462,40 +241,11 @@ void TFlatComboBox::SetStyle(TComboBoxStyle value)
 
 void TFlatComboBox::ApplyStyle()
 {
-  QWidget* w = ControlWidget(this);
-  QLineEdit* edit = FParts->Edit;
-  if (!w || !edit) return;
-  const bool hadFocus = Focused();
-  if (FStyle == csDropDownList) {
-    // No typing: the box itself takes the focus and the keys.
-    w->setFocusProxy(nullptr);
-    if (hadFocus) w->setFocus(Qt::OtherFocusReason);
-    edit->hide();
-  } else {
-    edit->setTextMargins(2, 0, FStyle == csDropDown ? kArrowWidth + 1 : 1, 0);
-    edit->setText(ToQString(Text()));
-    edit->show();
-    w->setFocusProxy(edit);
-    if (hadFocus) edit->setFocus(Qt::OtherFocusReason);
-  }
+  FParts->ApplyStyle(FStyle, Focused(), Text());
   Invalidate();
 }
 
-void TFlatComboBox::ApplyEditFont()
-{
-  QLineEdit* edit = FParts->Edit;
-  if (!edit) return;
-  edit->setFont(ToQFont(*Font()));
-  QPalette pal = edit->palette();
-  pal.setColor(QPalette::Base, Qt::transparent);
-  pal.setColor(QPalette::Window, Qt::transparent);
-  pal.setColor(QPalette::Active, QPalette::Text, ToQColor(Font()->Color()));
-  pal.setColor(QPalette::Inactive, QPalette::Text, ToQColor(Font()->Color()));
-  pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
-  pal.setColor(QPalette::Highlight, ToQColor(clHighlight));
-  pal.setColor(QPalette::HighlightedText, ToQColor(clHighlightText));
-  edit->setPalette(pal);
-}
+void TFlatComboBox::ApplyEditFont() { FParts->ApplyFont(*Font()); }
 
 void TFlatComboBox::SetItemHeight(int value)
 {
@@ -508,7 +258,7 @@ void TFlatComboBox::SetItemHeight(int value)
 void TFlatComboBox::SetMaxLength(int value)
 {
   FMaxLength = std::max(value, 0);
-  if (QLineEdit* edit = FParts->Edit) edit->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+  FParts->SetMaxLength(FMaxLength);
 }
 
 void TFlatComboBox::SetDropDownCount(int value) { FDropDownCount = std::max(value, 1); }
@@ -523,25 +273,24 @@ void TFlatComboBox::SetLookColor(TColor& field, TColor value)
 TRect TFlatComboBox::ArrowRect() const
 {
   if (FStyle == csSimple) return TRect();
-  const int w = std::min(kArrowWidth, std::max(Width() - 2, 0));
+  const int w = std::min(kComboArrowWidth, std::max(Width() - 2, 0));
   return TRect(Width() - 1 - w, 1, Width() - 1, std::max(Height() - 1, 1));
 }
 
 // ---- The list -----------------------------------------------------------------------------------
 
-bool TFlatComboBox::DroppedDown() const { return FParts->Popup && FParts->Popup->isVisible(); }
+bool TFlatComboBox::DroppedDown() const { return FParts->ListShown(); }
 
 void TFlatComboBox::SetDroppedDown(bool value)
 {
   if (value == DroppedDown()) return;
   if (!value) {
-    FParts->Popup->hide();
+    FParts->CloseList();
     return;
   }
   if (FStyle == csSimple || !Enabled() || !Showing()) return;
   if (OnDropDown) OnDropDown(this);
-  if (!FParts->Popup) FParts->Popup = new TComboPopup(this, ControlWidget(this));
-  FParts->Popup->Open();
+  FParts->OpenList();
   Invalidate();
 }
 
