@@ -1,30 +1,17 @@
-// Forms as top-level Qt windows, modal loops, the application object and the screen.
+// The class library's forms, application object and screen: closing, modal results, focus
+// and activation, the forms' and the application's bookkeeping, the main form, exceptions and
+// the cursor table. What the toolkit does for them (windows, event loops, the toolkit's
+// application object, the screen) is behind FormsBinding.h; FormsQt.cpp is that binding.
 #include "Forms.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
-
 #include <algorithm>
-#include <cstdlib>
 
-#include "CursorHandle.h"
-#include "SysColors.h"
-#include "ControlsQt.h"
-
-// A modal loop of a form or of the application, under a name of the layer's own.
-struct TModalLoop : QEventLoop {};
+#include "ControlsBinding.h"
+#include "FormsBinding.h"
+#include "Windows.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
-
-namespace {
-
-QWidget* WidgetOf(TControl* c) { return c->Impl(LayerKey())->Widget; }
 
 void BroadcastSysColorChange()
 {
@@ -34,17 +21,12 @@ void BroadcastSysColorChange()
   }
 }
 
-}  // namespace
-
-void HandleLayerException(std::exception_ptr e) { Application->HandleException(e); }
-
-
 // ---- TCustomForm --------------------------------------------------------------------------------
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this))
 {
   FFormState << fsCreating;
-  Impl(LayerKey())->IsForm = true;
+  FImpl->IsForm = true;
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
   // A form starts hidden, in its own colour and font.
   FVisible = false;
@@ -60,7 +42,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std:
 TCustomForm::~TCustomForm()
 {
   *FAlive = false;
-  if (FModalLoop) FModalLoop->quit();
+  if (FModalLoop) FModalLoop->Quit();
   Screen->RemoveForm(this, LayerKey());
   Application->FormDestroyed(this, LayerKey());
 }
@@ -82,7 +64,7 @@ void TCustomForm::BeforeDestruction()
 {
   TWinControl::BeforeDestruction();
   if (Visible()) {
-    WidgetOf(this)->hide();
+    HideFormWindow(this);
   }
   try {
     if (OnDestroy) OnDestroy(this);
@@ -136,7 +118,7 @@ void TCustomForm::Dispatch(TMessage& m)
 
 void TCustomForm::WMPaint(TMessage& m)
 {
-  PaintOnCanvas(FCanvas.get(), Impl(LayerKey())->SurfaceDC(), m, [this] { Paint(); });
+  PaintOnCanvas(FCanvas.get(), FImpl->SurfaceDC(), m, [this] { Paint(); });
 }
 
 void TCustomForm::Paint()
@@ -159,24 +141,7 @@ void TCustomForm::DoClose(TCloseAction& action)
   if (OnClose) OnClose(this, action);
 }
 
-void TCustomForm::ApplyWindowFlags()
-{
-  QWidget* w = WidgetOf(this);
-  Qt::WindowFlags f = Qt::Window;
-  switch (FBorderStyle) {
-    case bsNone: f |= Qt::FramelessWindowHint; break;
-    case bsDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
-    case bsToolWindow:
-    case bsSizeToolWin: f = Qt::Tool; break;
-    default: break;
-  }
-  if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
-  if (w->windowFlags() == f) return;
-  const bool visible = w->isVisible();
-  w->setWindowFlags(f);
-  Impl(LayerKey())->ApplyGeometry();
-  if (visible) w->show();
-}
+void TCustomForm::ApplyWindowFlags() { ApplyFormWindowFlags(this, FBorderStyle, FFormStyle); }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle style)
 {
@@ -195,7 +160,7 @@ void TCustomForm::SetFormStyle(TFormStyle style)
 void TCustomForm::SetText(const AnsiString& text)
 {
   TWinControl::SetText(text);
-  WidgetOf(this)->setWindowTitle(ToQString(text));
+  SetFormWindowTitle(this, text);
 }
 
 void TCustomForm::PlaceOnShow()
@@ -221,39 +186,35 @@ void TCustomForm::PlaceOnShow()
 
 void TCustomForm::ShowWindow()
 {
-  QWidget* w = WidgetOf(this);
-  if (w->isVisible()) return;
+  if (FImpl->WindowShown()) return;
   DoShow();
   if (!Visible()) return;  // hidden again by OnShow
   CreateShowingHandles(this);
   PlaceOnShow();
   ApplyWindowFlags();
-  w->show();
-  RaiseWindow(w);
-  w->activateWindow();
+  ShowFormWindow(this);
+  RaiseFormWindow(this, true);
   // The focus goes to the active control, or to the first tab stop.
   if (!FActiveControl || !FActiveControl->CanFocus()) FActiveControl = FindNextControl(nullptr, true, true);
   if (FActiveControl) {
     TWinControl* c = FActiveControl;
-    WidgetOf(c)->setFocus(Qt::OtherFocusReason);
+    FocusControlWindow(c);
     SetFocusedControl(c, LayerKey());
   }
 }
 
 void TCustomForm::HideWindow()
 {
-  QWidget* w = WidgetOf(this);
-  if (!w->isVisible()) return;
-  w->hide();
+  if (!FImpl->WindowShown()) return;
+  HideFormWindow(this);
   DoHide();
 }
 
 void TCustomForm::Show()
 {
   SetVisible(true);
-  QWidget* w = WidgetOf(this);
-  if (w->isMinimized()) w->showNormal();
-  RaiseWindow(w);
+  if (FormWindowState(this) == wsMinimized) ShowFormWindowNormal(this);
+  RaiseFormWindow(this, false);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -264,20 +225,27 @@ int TCustomForm::ShowModal()
     throw EInvalidOperation("Cannot make a visible window modal");
   SetMouseCapture(false);
   std::shared_ptr<bool> alive = FAlive;
-  QWidget* w = WidgetOf(this);
-  TModalLoop loop;
-  FModalLoop = &loop;
+  const std::unique_ptr<TModalLoop> loop = TModalLoop::Make();
+  FModalLoop = loop.get();
   FFormState << fsModal;
   FModalResult = mrNone;
-  w->setWindowModality(Qt::ApplicationModal);
-  Application->ModalLoopStarted(&loop, LayerKey());
-  ScopeExit end([this, &loop, alive] {
-    Application->ModalLoopEnded(&loop, LayerKey());
-    if (!*alive) return;
-    FModalLoop = nullptr;
-    FFormState >> fsModal;
-    if (Visible()) Hide();
-    Impl(LayerKey())->Widget->setWindowModality(Qt::NonModal);
+  SetFormWindowModal(this, true);
+  Application->ModalLoopStarted(loop.get(), LayerKey());
+  // As on Windows, the window under the modal one is active again after it, so the keyboard
+  // goes back to it (the toolkit leaves no window active otherwise): the modal window below,
+  // else the active one, else the main form. Activation arrives later than the call, so the
+  // active window alone may not be known yet.
+  TCustomForm* mainForm = Application->MainForm();
+  const std::function<void()> activateBefore = ActiveWindowRestorer(mainForm != this ? mainForm : nullptr);
+  ScopeExit end([this, l = loop.get(), alive, activateBefore] {
+    Application->ModalLoopEnded(l, LayerKey());
+    if (*alive) {
+      FModalLoop = nullptr;
+      FFormState >> fsModal;
+      if (Visible()) Hide();
+      SetFormWindowModal(this, false);
+    }
+    activateBefore();
   });
   Show();
   while (*alive) {
@@ -290,7 +258,7 @@ int TCustomForm::ShowModal()
       if (!*alive) break;
       if (FModalResult != mrNone) break;
     }
-    loop.exec(QEventLoop::DialogExec);
+    loop->Exec(true);
   }
   if (!*alive) return mrCancel;
   return FModalResult;
@@ -318,12 +286,12 @@ void TCustomForm::CloseModal()
 void TCustomForm::SetModalResult(TModalResult value)
 {
   FModalResult = value;
-  if (FModalLoop && value != mrNone) FModalLoop->quit();
+  if (FModalLoop && value != mrNone) FModalLoop->Quit();
 }
 
 void TCustomForm::QuitModalLoop()
 {
-  if (FModalLoop) FModalLoop->quit();
+  if (FModalLoop) FModalLoop->Quit();
 }
 
 bool TCustomForm::CloseQuery()
@@ -359,28 +327,14 @@ void TCustomForm::Release()
   FReleasing = true;
   std::shared_ptr<bool> alive = FAlive;
   TCustomForm* self = this;
-  QTimer::singleShot(0, qApp, [self, alive] {
+  RunLater([self, alive] {
     if (*alive) self->Free();
   });
 }
 
-TWindowState TCustomForm::WindowState() const
-{
-  QWidget* w = Impl(LayerKey())->Widget;
-  if (w->isMinimized()) return wsMinimized;
-  if (w->isMaximized()) return wsMaximized;
-  return wsNormal;
-}
+TWindowState TCustomForm::WindowState() const { return FormWindowState(this); }
 
-void TCustomForm::SetWindowState(TWindowState state)
-{
-  QWidget* w = WidgetOf(this);
-  switch (state) {
-    case wsMinimized: w->setWindowState(w->windowState() | Qt::WindowMinimized); break;
-    case wsMaximized: w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
-    default: w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
-  }
-}
+void TCustomForm::SetWindowState(TWindowState state) { SetFormWindowState(this, state); }
 
 void TCustomForm::SetActiveControl(TWinControl* control)
 {
@@ -400,13 +354,12 @@ void TCustomForm::FocusControl(TWinControl* control)
   if (!control) return;
   if (GetParentForm(control) != this) throw EInvalidOperation("Cannot focus a control of another form");
   if (!control->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
-  if (!WidgetOf(this)->isVisible()) {
+  if (!FImpl->WindowShown()) {
     // Taken up when the form shows.
     FActiveControl = control;
     return;
   }
-  QWidget* w = WidgetOf(control);
-  w->setFocus(Qt::OtherFocusReason);
+  FocusControlWindow(control);
   // The toolkit gives the focus only to the active window; the form's own idea of the
   // focused control follows at once.
   SetFocusedControl(control, LayerKey());
@@ -451,39 +404,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() = default;
 
-namespace {
-
-QApplication* gOwnApp = nullptr;
-
-void TearDown()
-{
-  // The forms go before the toolkit does: Run registers this at exit.
-  Application->DestroyComponents();
-  delete gOwnApp;
-  gOwnApp = nullptr;
-}
-
-}  // namespace
-
-void InitializeToolkit(int& argc, char** argv)
-{
-  SetCommandLine(argc, argv);
-  if (!QCoreApplication::instance()) {
-    // The toolkit keeps its arguments for its whole life, which ends after main() returns.
-    static int count = argc;
-    gOwnApp = new QApplication(count, argv);
-  }
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
-}
-
-void TApplication::Initialize()
-{
-  static int argc = 1;
-  static std::string name = ParamStr(0).empty() ? std::string("tazmerin") : AnsiToUtf8(ParamStr(0));
-  static char* argv[] = {name.data(), nullptr};
-  if (!QCoreApplication::instance()) gOwnApp = new QApplication(argc, argv);
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
-}
+void TApplication::Initialize() { MakeToolkitApplication(); }
 
 void TApplication::FormCreated(TCustomForm* form)
 {
@@ -506,32 +427,26 @@ void TApplication::Run()
 {
   if (!FMainForm) return;
   if (FShowMainForm && !FMainForm->Visible()) FMainForm->Show();
-  TModalLoop loop;
-  ModalLoopStarted(&loop, LayerKey());
-  while (!FTerminated) loop.exec();
-  ModalLoopEnded(&loop, LayerKey());
-  // At exit the application's forms go, then the toolkit. Registered now, when the toolkit's
-  // own static objects exist, so that this runs before they are destroyed.
-  static bool registered = false;
-  if (gOwnApp && !registered) {
-    registered = true;
-    std::atexit(TearDown);
-  }
+  const std::unique_ptr<TModalLoop> loop = TModalLoop::Make();
+  ModalLoopStarted(loop.get(), LayerKey());
+  while (!FTerminated) loop->Exec(false);
+  ModalLoopEnded(loop.get(), LayerKey());
+  FreeFormsAtExit();
 }
 
 void TApplication::Terminate()
 {
   FTerminated = true;
-  for (TModalLoop* l : FLoops) l->quit();
+  for (TModalLoop* l : FLoops) l->Quit();
 }
 
 void TApplication::ModalLoopStarted(TModalLoop* loop, TLayerKey) { FLoops.push_back(loop); }
 
 void TApplication::ModalLoopEnded(TModalLoop* loop, TLayerKey) { FLoops.erase(std::remove(FLoops.begin(), FLoops.end(), loop), FLoops.end()); }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages() { ProcessToolkitEvents(false); }
 
-void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void TApplication::HandleMessage() { ProcessToolkitEvents(true); }
 
 void TApplication::Minimize()
 {
@@ -596,10 +511,7 @@ bool TApplication::Active() const { return FActive; }
 
 void TApplication::BringToFront()
 {
-  if (TCustomForm* f = Screen->ActiveForm() ? Screen->ActiveForm() : FMainForm) {
-    RaiseWindow(WidgetOf(f));
-    WidgetOf(f)->activateWindow();
-  }
+  if (TCustomForm* f = Screen->ActiveForm() ? Screen->ActiveForm() : FMainForm) RaiseFormWindow(f, true);
 }
 
 void TApplication::SetTitle(const AnsiString& title)
@@ -727,37 +639,26 @@ void TScreen::SetCursors(TCursor id, HCURSOR cursor)
   if (old && old != cursor && old != FDefaultCursor &&
       std::none_of(FCursors.begin(), FCursors.end(), [old](const auto& p) { return p.second == old; }))
     DestroyCursor(old);
-  for (TControl* c : AllControls()) c->Impl(LayerKey())->UpdateCursor();
+  UpdateAllCursors();
   if (FCursor != crDefault) SetCursor(FCursor);
 }
 
 void TScreen::SetCursor(TCursor cursor)
 {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   FCursor = cursor;
-  if (!app) return;
+  if (!HasGuiApplication()) return;
   if (FOverride) {
-    QGuiApplication::restoreOverrideCursor();
+    RestoreOverrideCursor();
     FOverride = false;
   }
   if (cursor == crDefault) return;
-  bool known = false;
-  const QCursor c = CursorForId(cursor, known);
-  QGuiApplication::setOverrideCursor(known ? c : QCursor(Qt::ArrowCursor));
+  SetOverrideCursor(cursor);
   FOverride = true;
 }
 
-int TScreen::Width() const
-{
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().width() : 800;
-}
+int TScreen::Width() const { return PrimaryScreenWidth(); }
 
-int TScreen::Height() const
-{
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().height() : 600;
-}
+int TScreen::Height() const { return PrimaryScreenHeight(); }
 
 TCustomForm* TScreen::ActiveForm() const { return FActiveForm; }
 
@@ -783,24 +684,4 @@ void TScreen::FormActivated(TCustomForm* form, bool active, TLayerKey)
     FActiveForm = form;
   else if (FActiveForm == form)
     FActiveForm = nullptr;
-}
-
-QCursor CursorForId(TCursor id, bool& known)
-{
-  known = true;
-  if (id == crNone) return QCursor(Qt::BlankCursor);
-  HCURSOR h = Screen->Cursors(id);
-  if (!h) {
-    known = false;
-    return QCursor();
-  }
-  return h->Cursor;
-}
-
-void RegisterFormsHooks()
-{
-  SetSysColorsChangedHandler(BroadcastSysColorChange);
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                     [](Qt::ApplicationState s) { Application->DoActivate(s == Qt::ApplicationActive); });
 }
