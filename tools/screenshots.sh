@@ -43,7 +43,7 @@ shot start-screen 2
 
 # A new player: the player dialog opens in its new-game mode; a name and Enter.
 click 396 460
-sleep 1
+sleep 3
 xdotool type --delay 50 "Маша"
 xdotool key Return
 sleep 1
