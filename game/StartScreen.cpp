@@ -1,7 +1,9 @@
 #include "StartScreen.h"
 
 #include "AboutFormUnit.h"
+#include "GameFormUnit.h"
 #include "MessageBoxFormUnit.h"
+#include "ProblemsFormUnit.h"
 #include "UserSelectUnit.h"
 #include "Windows.h"
 
@@ -158,12 +160,17 @@ void TMainForm::NewGameButtonClick(TObject*)
   }
   CurrentUser = UserSelectDialog->TakeUser();
   FreeAndNil(UserSelectDialog);
-  MessageBoxForm->ShowError("Игровой режим появится в следующей версии.");
+  GameForm = NewForm<TGameForm>(CurrentUser.get(), this);
+  // A screen that closed itself while it was made (its catalogue unreadable, "Да" to the
+  // question) is on its way out: it is not shown.
+  if (!GameForm->Releasing()) GameForm->ShowModal();
 }
 
 void TMainForm::GolovolomkiButtonClick(TObject*)
 {
-  MessageBoxForm->ShowError("Сборник головоломок появится в следующей версии.");
+  ProblemsForm = NewForm<TProblemsForm>(this);
+  // Not shown when it closed itself while it was made (see NewGameButtonClick).
+  if (!ProblemsForm->Releasing()) ProblemsForm->ShowModal();
 }
 
 void TMainForm::AboutButtonClick(TObject*)
