@@ -72,17 +72,18 @@ void BM_LoadProblemAndPreview(benchmark::State& state)
 {
   Sample& s = TheSample();
   TProblem problem(SampleId, dfEasy, "", s.image, s.data);
+  // The game screen makes its preview bitmap once and fills it again at every selection.
+  TBitmap preview;
+  preview.SetSize(335, 350);
   for (auto _ : state) {
     problem.LoadData();
-    TBitmap preview;
-    preview.SetSize(335, 350);
     MakePreview(problem.FImage.get(), preview);
     if (problem.FImage->Width() != 440 || preview.Width() != 335 || problem.GetText().empty()) std::abort();
     problem.UnloadData();
   }
   Sizes(state, s);
 }
-BENCHMARK(BM_LoadProblemAndPreview)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_LoadProblemAndPreview)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 // The baseline: the same file through the decoder the layer's JPEG reader drives, straight
 // into an image, nothing else. (ReadJpegFile itself is not the bare decode: it checks the
@@ -98,7 +99,23 @@ void BM_DecodeJpegOnly(benchmark::State& state)
   }
   Sizes(state, s);
 }
-BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_DecodeJpegOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
+
+// What the preview cannot do without: the same decode and one smooth scaling to the
+// preview's size, with the toolkit alone.
+void BM_DecodeAndScaleOnly(benchmark::State& state)
+{
+  Sample& s = TheSample();
+  const QString path = QString::fromStdString(s.ImagePath());
+  for (auto _ : state) {
+    QImage image;
+    if (!image.load(path, "JPEG") || image.width() != 440) std::abort();
+    const QImage scaled = image.scaled(335, 350, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    benchmark::DoNotOptimize(scaled.constBits());
+  }
+  Sizes(state, s);
+}
+BENCHMARK(BM_DecodeAndScaleOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 // Where the time of the first goes: the load alone, the layer's JPEG reader alone, the
 // preview alone (from a loaded picture).
@@ -113,7 +130,7 @@ void BM_LoadProblemOnly(benchmark::State& state)
   }
   Sizes(state, s);
 }
-BENCHMARK(BM_LoadProblemOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_LoadProblemOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 void BM_ReadJpegFileOnly(benchmark::State& state)
 {
@@ -125,20 +142,20 @@ void BM_ReadJpegFileOnly(benchmark::State& state)
   }
   Sizes(state, s);
 }
-BENCHMARK(BM_ReadJpegFileOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_ReadJpegFileOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 void BM_PreviewOnly(benchmark::State& state)
 {
   Sample& s = TheSample();
   TBitmap picture;
   if (!ReadJpegFile(s.image, 24, &picture, 0)) std::abort();
+  TBitmap preview;
+  preview.SetSize(335, 350);
   for (auto _ : state) {
-    TBitmap preview;
-    preview.SetSize(335, 350);
     MakePreview(&picture, preview);
     benchmark::DoNotOptimize(&preview);
   }
 }
-BENCHMARK(BM_PreviewOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_PreviewOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 }  // namespace

@@ -487,11 +487,25 @@ void TFlatListBoxEx::DrawArrows(TCanvas* ACanvas)
   Arrow(ACanvas, down, CanStepDown() && Enabled(), FColorArrow);
 }
 
+namespace {
+
+// The off-screen picture, kept from paint to paint and shared by the boxes (they paint one at
+// a time): each paint covers it whole, and sets every colour and the font it draws with, so
+// a new picture per paint would only cost a fresh buffer of the box's size (and its page
+// faults) every time.
+TBitmap& OffscreenPicture(int width, int height)
+{
+  static auto* bitmap = new TBitmap();
+  bitmap->SetSize(width, height);
+  return *bitmap;
+}
+
+}  // namespace
+
 void TFlatListBoxEx::Paint()
 {
   const TRect client = ClientRect();
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(client.Width(), client.Height());
+  TBitmap* bitmap = &OffscreenPicture(client.Width(), client.Height());
   TCanvas* canvas = bitmap->Canvas();
   canvas->SetFont(Font());
 

@@ -66,6 +66,22 @@ struct TChannel {
   }
 };
 
+// Built for each vector unit the processor may have, chosen when the program starts: reading
+// a picture's rows is most of what reading or scaling a picture through a DIB costs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAZ_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define TAZ_VECTOR_CLONES
+#endif
+
+// A row of 24-bit pixels (blue, green, red) as 32-bit ones.
+TAZ_VECTOR_CLONES void Row24(const unsigned char* __restrict src, QRgb* __restrict dst, int width)
+{
+  for (int x = 0; x < width; ++x)
+    dst[x] = 0xFF000000u | src[3 * x + 0] | (static_cast<QRgb>(src[3 * x + 1]) << 8) |
+             (static_cast<QRgb>(src[3 * x + 2]) << 16);
+}
+
 // Decodes a packed DIB. `pixelOffset` is where the pixels start (a file's own offset), or
 // npos for right after the header, masks and colour table.
 void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOffset, QImage& out,
@@ -133,7 +149,12 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
   if (pixelOffset > size || needed > size - pixelOffset) InvalidBitmap();
 
   const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
-  QImage img = NewImage(width, static_cast<int>(height));
+  // Every pixel is written below: a buffer of the same size that no other picture shares is
+  // filled again instead of made anew (the checks above have all passed, so `out` is only
+  // touched now).
+  if (out.width() != width || out.height() != height || out.format() != QImage::Format_RGB32 || !out.isDetached())
+    out = NewImage(width, static_cast<int>(height));
+  QImage& img = out;
   // One loop per depth: the depth is looked at once, not at every pixel.
   auto rows = [&](auto pixel) {
     for (std::int64_t row = 0; row < height; ++row) {
@@ -153,7 +174,13 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
         return qRgb(red.Value(v), green.Value(v), blue.Value(v));
       });
       break;
-    case 24: rows([](const unsigned char* src, int x) { return qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); }); break;
+    case 24:
+      for (std::int64_t row = 0; row < height; ++row) {
+        const int y = static_cast<int>(topDown ? row : height - 1 - row);
+        Row24(data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride)),
+              reinterpret_cast<QRgb*>(img.scanLine(y)), width);
+      }
+      break;
     case 32:
       rows([&](const unsigned char* src, int x) {
         const std::uint32_t v = TReader{src + 4 * x, 4}.U32(0);
@@ -162,7 +189,6 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
       break;
   }
 
-  out = img;
   switch (bits) {
     case 1: format = pf1bit; break;
     case 4: format = pf4bit; break;
@@ -302,10 +328,8 @@ void TBitmap::LoadFromResourceID(HINSTANCE__* instance, int id)
 
 void TBitmap::LoadFromDIB(const void* data, std::size_t size)
 {
-  QImage img;
   TPixelFormat format = pfDevice;
-  DecodeDib(static_cast<const unsigned char*>(data), size, static_cast<std::size_t>(-1), img, format);
-  *FImage = img;
+  DecodeDib(static_cast<const unsigned char*>(data), size, static_cast<std::size_t>(-1), *FImage, format);
   FPixelFormat = format;
   Changed();
 }

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Fonts.h"
@@ -71,6 +73,15 @@ void FontsChanged() { ++gFontGeneration; }
 
 TFontMetricsWin WinMetrics(const QFont& font)
 {
+  // The last font asked about and its metrics: text goes out line after line in one font,
+  // and finding the font's table again costs more than a short line's drawing.
+  struct TLast {
+    std::optional<QFont> Font;
+    int Generation = -1;
+    TFontMetricsWin Metrics;
+  };
+  static auto& last = *new TLast();
+  if (last.Font && last.Generation == gFontGeneration && *last.Font == font) return last.Metrics;
   TFontMetricsWin m;
   const TOs2 os2 = Os2Of(font);
   const int px = font.pixelSize();
@@ -82,10 +93,37 @@ TFontMetricsWin WinMetrics(const QFont& font)
     m.Ascent = fm.ascent();
     m.Descent = fm.descent();
   }
+  last.Font = font;
+  last.Generation = gFontGeneration;
+  last.Metrics = m;
   return m;
 }
 
-int TextAdvance(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+int TextAdvance(const QFont& font, const QString& text)
+{
+  // Widths of the lines measured lately, by font and text. Measuring shapes the text, which
+  // costs as much as drawing it, and screens draw the same strings at every repaint. Added
+  // fonts may change what a face stands for, so they start the table afresh.
+  struct TKey {
+    QFont Font;
+    QString Text;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    std::size_t operator()(const TKey& k) const { return qHash(k.Text, qHash(k.Font)); }
+  };
+  static auto& widths = *new std::unordered_map<TKey, int, THash>();
+  static int generation = -1;
+  if (generation != gFontGeneration || widths.size() >= 1024) {
+    widths.clear();
+    generation = gFontGeneration;
+  }
+  TKey key{font, text};
+  if (auto it = widths.find(key); it != widths.end()) return it->second;
+  const int w = QFontMetrics(font).horizontalAdvance(text);
+  widths.emplace(std::move(key), w);
+  return w;
+}
 
 // ---- Graphics objects ---------------------------------------------------------------------------
 
@@ -857,6 +895,18 @@ bool StretchBlt(HDC__* dst, const TRect& dest, HDC__* src, const TRect& source, 
                      destRect.top() + static_cast<int>(std::lround((have.top() - want.top()) * sy)),
                      std::max(1, static_cast<int>(std::lround(have.width() * sx))),
                      std::max(1, static_cast<int>(std::lround(have.height() * sy))));
+    // A bitmap's context shows its own pixels: a straight copy from another picture needs
+    // no copy of the source first (a screen's off-screen picture is blitted at every paint).
+    const QImage* pixels = dynamic_cast<TBitmapDC*>(src) ? src->Target() : nullptr;
+    if (rop == SRCCOPY && pixels && pixels->format() == QImage::Format_RGB32 && pixels != dst->Target() &&
+        have.size() == destRect.size()) {
+      TDCPainter dp(dst);
+      if (!dp.Active()) return false;
+      dp.P().setCompositionMode(QPainter::CompositionMode_Source);
+      dp.P().drawImage(destRect.topLeft(), *pixels, have.translated(src->Origin()));
+      dp.Touch(destRect);
+      return true;
+    }
     img = src->Read(have);
     if (img.size() != destRect.size()) img = img.scaled(destRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   }

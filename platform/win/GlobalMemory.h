@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "../vcl/System.h"
 
@@ -25,3 +26,16 @@ HGLOBAL GlobalFree(HGLOBAL block);
 
 // Layer-internal: the number of blocks allocated and not yet freed.
 std::size_t GlobalBlocksAlive();
+
+// Layer-internal: the content of a block that is written only when someone first locks the
+// block. A block handed from one operation of the layer to the next (a picture on its way
+// through the imaging kit) then never needs its bytes written at all.
+struct TDeferredContent {
+  virtual ~TDeferredContent() = default;
+  // Writes the block's bytes, all GlobalSize of them.
+  virtual void Fill(void* block) const = 0;
+};
+// A block of `bytes` bytes whose content `content` writes at its first GlobalLock.
+HGLOBAL GlobalAllocDeferred(std::size_t bytes, std::unique_ptr<TDeferredContent> content);
+// The content of a live block that no one has locked yet, or null.
+const TDeferredContent* GlobalDeferredContent(HGLOBAL block);

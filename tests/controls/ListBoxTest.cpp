@@ -387,6 +387,30 @@ TEST_F(ListBoxTest, PaintsCollectionRowsAndTheDisabledLook)
   EXPECT_NE(game->CurrentProblem(), nullptr) << "the loaded copy stays";
 }
 
+TEST_F(ListBoxTest, EachPaintDrawsTheWholePictureWhateverPaintedBefore)
+{
+  // Boxes of other sizes, modes and states paint in between; the first box's picture comes
+  // back the same, with nothing of theirs in it.
+  TFlatListBoxEx* game = NewBox();
+  TFlatListBoxEx* narrow = NewBox(false, false, 20, 345);
+  F.Show();
+  Fill(game, 25);
+  for (Word id = 1; id <= 30; ++id) narrow->AddProblem(Problem(id, dfHard), nullptr);
+  narrow->SelectIndex(3);
+  const QImage first = Shot(game);
+
+  narrow->Repaint();
+  narrow->SetEnabled(false);
+  narrow->Repaint();
+  EXPECT_EQ(PixelOf(Shot(narrow), 200, 3 + 24 * 3 + 2), SelectFill) << "the other box painted";
+  game->SelectIndex(2);
+  game->Repaint();
+  EXPECT_FALSE(Shot(game) == first) << "the box painted again";
+  game->SelectIndex(0);
+  game->Repaint();
+  EXPECT_TRUE(Shot(game) == first);
+}
+
 TEST_F(ListBoxTest, ArrowsShowWhetherAStepIsPossible)
 {
   TFlatListBoxEx* box = NewBox();
