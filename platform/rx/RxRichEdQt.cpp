@@ -1,6 +1,7 @@
-// The rich edit's engine on QTextEdit (the control's rules are in RxRichEd.cpp). The engine lays the text out itself at the width it computes
-// from its own bounds, so the line messages work before the window is shown and while its
-// size is still on the way to the toolkit; the toolkit widget only shows the result.
+// The rich edit's engine on QTextEdit (the control's rules are in RxRichEd.cpp). The engine
+// lays the text out itself at the width it computes from the control's bounds, so the line
+// messages work before the window is shown and while its size is still on the way to the
+// toolkit; the toolkit widget only shows the result.
 //
 // Where the scroll position lives: ScrollY, the document's pixel row at the top of the view,
 // always the top of a line when set through the messages. The widget's vertical bar shows it;
