@@ -105,18 +105,9 @@ void TGameForm::CreateComponents()
 
 void TGameForm::BindEvents()
 {
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  BindScreenEvents(this);
   // The form previews every key; the buttons get no handler of their own, so that one press
   // acts once.
   OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { GlobalFormKeyDown(s, k, sh); };
-  OnMouseWheelDown = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelDown(s, sh, p, h); };
-  OnMouseWheelUp = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelUp(s, sh, p, h); };
-  CloseButton->OnClick = [this](TObject* s) { CloseButtonClick(s); };
-  DecideButton->OnClick = [this](TObject* s) { DecideButtonClick(s); };
   BuyButton->OnClick = [this](TObject* s) { BuyButtonClick(s); };
-  ProblemsList->OnChangeItem = [this](TObject* s) { ProblemsListChangeItem(s); };
-  ProblemsList->OnDblClick = [this](TObject* s) { ProblemsListDblClick(s); };
-  ProblemText->OnEnter = [this](TObject* s) { ProblemTextEnter(s); };
 }

@@ -67,4 +67,21 @@ inline TFlatTabControl* MakeBand(TComponent* owner, const char* name, TWinContro
   return band;
 }
 
+// The events both problem screens bind to handlers of the same names; each screen binds its
+// key handler and its buttons' own.
+template <class Screen>
+void BindScreenEvents(Screen* f)
+{
+  f->OnCreate = [f](TObject* s) { f->FormCreate(s); };
+  f->OnClose = [f](TObject* s, TCloseAction& a) { f->FormClose(s, a); };
+  f->OnCloseQuery = [f](TObject* s, bool& c) { f->FormCloseQuery(s, c); };
+  f->OnMouseWheelDown = [f](TObject* s, TShiftState sh, TPoint p, bool& h) { f->FormMouseWheelDown(s, sh, p, h); };
+  f->OnMouseWheelUp = [f](TObject* s, TShiftState sh, TPoint p, bool& h) { f->FormMouseWheelUp(s, sh, p, h); };
+  f->ProblemsList->OnChangeItem = [f](TObject* s) { f->ProblemsListChangeItem(s); };
+  f->ProblemsList->OnDblClick = [f](TObject* s) { f->ProblemsListDblClick(s); };
+  f->ProblemText->OnEnter = [f](TObject* s) { f->ProblemTextEnter(s); };
+  f->CloseButton->OnClick = [f](TObject* s) { f->CloseButtonClick(s); };
+  f->DecideButton->OnClick = [f](TObject* s) { f->DecideButtonClick(s); };
+}
+
 }  // namespace ScreenTable

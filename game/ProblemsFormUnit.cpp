@@ -100,18 +100,9 @@ void TProblemsForm::CreateComponents()
 
 void TProblemsForm::BindEvents()
 {
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  BindScreenEvents(this);
   OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
-  OnMouseWheelDown = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelDown(s, sh, p, h); };
-  OnMouseWheelUp = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelUp(s, sh, p, h); };
-  ProblemsList->OnChangeItem = [this](TObject* s) { ProblemsListChangeItem(s); };
-  ProblemsList->OnDblClick = [this](TObject* s) { ProblemsListDblClick(s); };
-  ProblemText->OnEnter = [this](TObject* s) { ProblemTextEnter(s); };
-  CloseButton->OnClick = [this](TObject* s) { CloseButtonClick(s); };
   AnswerButton->OnClick = [this](TObject* s) { AnswerButtonClick(s); };
-  DecideButton->OnClick = [this](TObject* s) { DecideButtonClick(s); };
 }
 
 // ---- Handlers -----------------------------------------------------------------------------

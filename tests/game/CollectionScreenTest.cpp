@@ -21,9 +21,6 @@ using namespace screens;
 
 namespace {
 
-const AnsiString kRight = "Поздравляем с правильным ответом!";
-const AnsiString kWrong = "Ответ неправильный, подумайте получше!";
-const AnsiString kClose = "Хотите выйти в главное меню?";
 
 class CollectionScreenTest : public GameTest {
 protected:

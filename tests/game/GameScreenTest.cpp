@@ -267,6 +267,7 @@ TEST_F(GameScreenTest, ProblemModeShowsTheTextAndTheFullPicture)
   // The text never keeps the focus: a click on it hands the focus to the decide button.
   ClickAt(Form->ProblemText, 50, 50);
   EXPECT_TRUE(Form->DecideButton->Focused());
+  RunEventsFor(50);
   SaveControlShot(Form, "game-problem-unsolved");
   ExpectCaptionsFit(Form);
   // The back button returns to the list without a question.
@@ -383,11 +384,6 @@ TEST_F(GameScreenTest, ClosingSavesThePlayer)
 
 namespace {
 
-const AnsiString kRight = "Поздравляем с правильным ответом!";
-const AnsiString kWrong = "Ответ неправильный, подумайте получше!";
-const AnsiString kLevelUp = "Поздравляем с переходом на новый уровень!";
-const AnsiString kVictory = "Поздравляем с победой!";
-const AnsiString kClose = "Хотите выйти в главное меню?";
 
 // Sounds played while it lives.
 struct Sounds {

@@ -21,7 +21,6 @@ using namespace screens;
 namespace {
 
 const AnsiString kCannotLoad = "Невозможно загрузить список задач";
-const AnsiString kClose = "Хотите выйти в главное меню?";
 const AnsiString kNotLoaded = "Эта головоломка не загрузилась: её нельзя открыть.";
 const AnsiString kShort = "Для этого уровня не хватило головоломок: он неполный.";
 

@@ -14,6 +14,13 @@ class QTimer;
 
 namespace screens {
 
+// The shared message box's texts the screens show.
+inline const AnsiString kRight = "Поздравляем с правильным ответом!";
+inline const AnsiString kWrong = "Ответ неправильный, подумайте получше!";
+inline const AnsiString kLevelUp = "Поздравляем с переходом на новый уровень!";
+inline const AnsiString kVictory = "Поздравляем с победой!";
+inline const AnsiString kClose = "Хотите выйти в главное меню?";
+
 // While it lives, the program's folder (where the screens read list.lst) is `dir`.
 class ProgramFolder {
 public:

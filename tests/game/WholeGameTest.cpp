@@ -30,11 +30,6 @@ using namespace screens;
 
 namespace {
 
-const AnsiString kRight = "Поздравляем с правильным ответом!";
-const AnsiString kWrong = "Ответ неправильный, подумайте получше!";
-const AnsiString kLevelUp = "Поздравляем с переходом на новый уровень!";
-const AnsiString kVictory = "Поздравляем с победой!";
-const AnsiString kClose = "Хотите выйти в главное меню?";
 const AnsiString kPlayer = "Сквозной";
 
 // The player as the rules make it, kept by the test.
