@@ -47,7 +47,7 @@ sleep 3
 xdotool type --delay 50 "Маша"
 xdotool key Return
 sleep 1
-# The first problem of the level, opened from the list with the decide button.
+# The game screen lists the new player's first level with its first problem selected.
 shot game-screen 2
 
 # Back to the start screen: Esc and "Да" to the question.
