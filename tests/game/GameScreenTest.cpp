@@ -534,3 +534,38 @@ TEST_F(GameScreenTest, TheWheelScrollsALongLevelInListMode)
   SaveControlShot(Form, "game-list-long-level");
   CloseWithYes();
 }
+
+// The catalogue changed since the player was saved: an entry whose problem is gone is not
+// listed and does not keep the level from being complete; it stays in the stored level.
+TEST_F(GameScreenTest, AnEntryWhoseProblemLeftTheCatalogueIsSkipped)
+{
+  const Word easy = IdsOf(dfEasy)[0];
+  SetLevel({easy, 65000});
+  OpenShown();
+  ASSERT_EQ(Form->ProblemsList->Items()->Count(), 1);
+  EXPECT_EQ(Current()->FId, easy);
+  EXPECT_EQ(Form->ProgressBar->Progress(), 0);
+  {
+    // Leaving keeps the entry for a catalogue that holds it again.
+    NoticeGuard notices([](const AnsiString& t) { return t == kClose; });
+    PressKey(Form, Qt::Key_Escape);
+    EXPECT_EQ(notices.Texts(), std::vector<AnsiString>{kClose});
+    Form = nullptr;
+    QCoreApplication::processEvents();
+  }
+  std::unique_ptr<TUser> stored(TUser::CreateFromRegistry(UsersInfoKey + User->FName + "\\"));
+  EXPECT_EQ(stored->FProblemsOnLevel->FCount, 2);
+
+  OpenShown();
+  const TAnswerKey key = AnswerKeyOf(easy);
+  ClickControl(Form->DecideButton);
+  {
+    NoticeGuard notices(nullptr, false);
+    AnswerDialog(key.Kind, key.Right);
+    ClickControl(Form->DecideButton);
+    EXPECT_EQ(notices.Texts(), (std::vector<AnsiString>{kRight, kLevelUp}));
+  }
+  EXPECT_EQ(User->FLevel, 2);
+  EXPECT_EQ(User->FProblemsOnLevel->FCount, 7);
+  CloseWithYes();
+}
