@@ -396,10 +396,13 @@ public:
     FBounds = dc->Bounds();
     FActive = FPainter.begin(t);
     if (!FActive) return;
-    FPainter.translate(dc->Origin());
-    FPainter.setClipRect(FBounds);
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+    // A painter is made for every drawing call: it is set up only where it differs from a
+    // new painter on the whole target (an aliased one that smooths text).
+    const QPoint origin = dc->Origin();
+    if (!origin.isNull()) FPainter.translate(origin);
+    if (FBounds != t->rect().translated(-origin)) FPainter.setClipRect(FBounds);
+    if (FPainter.testRenderHint(QPainter::Antialiasing)) FPainter.setRenderHint(QPainter::Antialiasing, false);
+    if (!FPainter.testRenderHint(QPainter::TextAntialiasing)) FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   }
   ~TDCPainter()
   {
@@ -701,7 +704,10 @@ void FillPolygon(QPainter& p, std::span<const TPoint> pts, const QBrush& brush)
     bottom = std::max(bottom, q.y);
   }
   // Rows outside the clip would paint nothing; a huge polygon costs only the rows shown.
-  const QRect clip = p.clipBoundingRect().toAlignedRect();
+  // Without a clip of its own the painter is clipped to its whole target.
+  const QRect clip = p.hasClipping() || !p.device()
+                         ? p.clipBoundingRect().toAlignedRect()
+                         : p.transform().inverted().mapRect(QRect(0, 0, p.device()->width(), p.device()->height()));
   if (!clip.isEmpty()) {
     top = std::max(top, clip.top());
     bottom = std::min(bottom, clip.bottom() + 1);
