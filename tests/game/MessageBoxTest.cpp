@@ -10,6 +10,7 @@
 
 #include "CaptionFit.h"
 #include "ControlsQt.h"
+#include "DialogsTestUtil.h"
 #include "GameFixture.h"
 #include "MessageBoxFormUnit.h"
 #include "MyGameClasses.h"
@@ -160,9 +161,10 @@ TEST_F(MessageBoxTest, AskAnswersByKeysButtonsAndTheSystemClose)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.How);
     bool clicked = false;
+    SoundLog sounds;
     WhenModal([&](TForm* f) {
       c.Answer(f);
-      clicked = IsSoundPlaying();
+      clicked = sounds.Count(ClickSound) == 1;
     });
     EXPECT_EQ(MessageBoxForm->Ask("Вопрос?"), c.Result);
     EXPECT_EQ(MessageBoxForm->ModalResult(), c.Result) << "the answer stays in ModalResult";
@@ -192,8 +194,9 @@ TEST_F(MessageBoxTest, AnswerNoticesPlayTheirSoundAndShowTheirPicture)
     SCOPED_TRACE(right ? "right" : "wrong");
     bool playing = false;
     AnsiString text;
+    SoundLog sounds;
     WhenModal([&](TForm* f) {
-      playing = IsSoundPlaying();
+      playing = sounds.Count(right ? TrueAnswerSound : FalseAnswerSound) == 1;
       text = MessageBoxForm->Text->Caption();
       SaveControlShot(f, right ? "messagebox-ShowTrueAnswer" : "messagebox-ShowFalseAnswer");
       PressKey(f, Qt::Key_Return);
