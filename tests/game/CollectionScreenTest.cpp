@@ -11,6 +11,7 @@
 
 #include "CaptionFit.h"
 #include "ControlsQt.h"
+#include "DialogsTestUtil.h"
 #include "GameFormUnitLevels.h"
 #include "MessageBoxFormUnit.h"
 #include "ProblemsFormUnit.h"
@@ -26,18 +27,21 @@ class CollectionScreenTest : public GameTest {
 protected:
   std::unique_ptr<ProgramFolder> Folder;
   TProblemsForm* Form = nullptr;
+  // Set once the screen has freed itself (see the game screen's tests).
+  std::shared_ptr<bool> Freed;
 
   void SetUp() override
   {
     GameTest::SetUp();
     Folder = std::make_unique<ProgramFolder>(GameDir());
     Form = NewForm<TProblemsForm>(Application);
+    Freed = FreeWatch::On(Form);
     Form->Show();
     QCoreApplication::processEvents();
   }
   void TearDown() override
   {
-    if (Form && !Form->Releasing()) delete Form;
+    if (Form && !*Freed && !Form->Releasing()) delete Form;
     QCoreApplication::processEvents();
     Folder.reset();
     GameTest::TearDown();
@@ -216,8 +220,8 @@ TEST_F(CollectionScreenTest, KeysDoubleClickAndWheel)
   AnswerNotice(yes, true);
   ClickControl(Form->CloseButton);
   EXPECT_TRUE(yes.Shown);
-  EXPECT_TRUE(Form->Releasing());
-  EXPECT_EQ(Form->Catalogue(), nullptr);
+  EXPECT_TRUE(*Freed || Form->Releasing());
+  if (!*Freed) EXPECT_EQ(Form->Catalogue(), nullptr);
 }
 
 // A reply of every answer kind typed into the answer dialog as a player does.

@@ -11,6 +11,7 @@
 
 #include "CaptionFit.h"
 #include "Dialogs.h"
+#include "DialogsTestUtil.h"
 #include "GameFormUnit.h"
 #include "GameFormUnitLevels.h"
 #include "GlobalMemory.h"
@@ -32,6 +33,9 @@ protected:
   std::unique_ptr<TUser> User;
   std::unique_ptr<ProgramFolder> Folder;
   TGameForm* Form = nullptr;
+  // Set once the screen has freed itself: a closed screen goes from the event loop, which
+  // the test's own key or click may already have run.
+  std::shared_ptr<bool> Freed = std::make_shared<bool>(false);
 
   void SetUp() override
   {
@@ -41,7 +45,7 @@ protected:
   }
   void TearDown() override
   {
-    if (Form && !Form->Releasing()) delete Form;
+    if (Form && !*Freed && !Form->Releasing()) delete Form;
     Form = nullptr;
     QCoreApplication::processEvents();
     Folder.reset();
@@ -61,6 +65,7 @@ protected:
   TGameForm* Open()
   {
     Form = NewForm<TGameForm>(User.get(), Application);
+    Freed = FreeWatch::On(Form);
     return Form;
   }
   TGameForm* OpenShown()
@@ -84,7 +89,7 @@ protected:
     AnswerNotice(question, true);
     PressKey(Form, Qt::Key_Escape);
     EXPECT_EQ(question.Text, "Хотите выйти в главное меню?");
-    EXPECT_TRUE(Form->Releasing());
+    EXPECT_TRUE(*Freed || Form->Releasing());
     QCoreApplication::processEvents();
     Form = nullptr;
   }
@@ -502,7 +507,7 @@ TEST_F(GameScreenTest, TheLastLevelSolvedShowsTheVictoryAndClosesWithTheQuestion
     ClickControl(Form->DecideButton);
     EXPECT_EQ(notices.Texts(), (std::vector<AnsiString>{kRight, kVictory, kClose}));
   }
-  EXPECT_TRUE(Form->Releasing());
+  EXPECT_TRUE(*Freed || Form->Releasing());
   QCoreApplication::processEvents();
   Form = nullptr;
   std::unique_ptr<TUser> stored(TUser::CreateFromRegistry(UsersInfoKey + User->FName + "\\"));
