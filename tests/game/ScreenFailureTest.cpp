@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CaptionFit.h"
+#include "DialogsTestUtil.h"
 #include "GameFormUnit.h"
 #include "GameFormUnitLevels.h"
 #include "MessageBoxFormUnit.h"
@@ -30,6 +31,8 @@ class ScreenFailureTest : public GameTest, public ::testing::WithParamInterface<
 protected:
   std::unique_ptr<TUser> User;
   TAbstractForm* Form = nullptr;
+  // Set once the screen has freed itself (see the game screen's tests).
+  std::shared_ptr<bool> Freed = std::make_shared<bool>(false);
 
   void SetUp() override
   {
@@ -38,7 +41,7 @@ protected:
   }
   void TearDown() override
   {
-    if (Form && !Form->Releasing()) delete Form;
+    if (Form && !*Freed && !Form->Releasing()) delete Form;
     QCoreApplication::processEvents();
     GameTest::TearDown();
   }
@@ -48,6 +51,7 @@ protected:
       Form = NewForm<TGameForm>(User.get(), Application);
     else
       Form = NewForm<TProblemsForm>(Application);
+    Freed = FreeWatch::On(Form);
     return Form;
   }
   TdxButton* Decide() const
@@ -172,7 +176,7 @@ TEST_P(ScreenFailureTest, AnEmptyCatalogueAnsweredNoLeavesAnEmptyScreenThatStill
   NoticeGuard question([](const AnsiString& t) { return t == kClose; });
   PressKey(Form, Qt::Key_Escape);
   EXPECT_EQ(question.Texts(), std::vector<AnsiString>{kClose});
-  EXPECT_TRUE(Form->Releasing());
+  EXPECT_TRUE(*Freed || Form->Releasing());
 }
 
 // A problem whose data file is missing: its error is shown once, by the selection; opening,
