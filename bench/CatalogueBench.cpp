@@ -60,7 +60,7 @@ void BM_LoadCatalogue(benchmark::State& state)
   }
   state.counters["file_bytes"] = static_cast<double>(c.bytes);
 }
-BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 // The simplest equivalent result: every entry of the file, in file order.
 struct Entry {
@@ -84,7 +84,7 @@ void BM_InihEntries(benchmark::State& state)
   }
   state.counters["file_bytes"] = static_cast<double>(c.bytes);
 }
-BENCHMARK(BM_InihEntries)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+BENCHMARK(BM_InihEntries)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->ComputeStatistics("min", Min);
 
 }  // namespace
 

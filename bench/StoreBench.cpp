@@ -60,7 +60,7 @@ void BM_SavePlayerInStoreOf100(benchmark::State& state)
   }
   state.counters["store_bytes"] = static_cast<double>(std::filesystem::file_size(s.File()));
 }
-BENCHMARK(BM_SavePlayerInStoreOf100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePlayerInStoreOf100)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_WriteSameBytesAtomically(benchmark::State& state)
 {
@@ -80,7 +80,7 @@ void BM_WriteSameBytesAtomically(benchmark::State& state)
   }
   state.counters["store_bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_WriteSameBytesAtomically)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteSameBytesAtomically)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
