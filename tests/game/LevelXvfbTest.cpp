@@ -4,41 +4,22 @@
 // holds the player of level 2.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "RealGame.h"
 #include "ScreenTestUtil.h"
 #include "TestUtil.h"
 #include "XvfbServer.h"
 
-extern char** environ;
-
 using namespace screens;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -49,17 +30,13 @@ protected:
     GameTest::SetUp();
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-    Game = GameDir() + "/Puzzles";
-    ASSERT_EQ(access(Game.c_str(), X_OK), 0) << Game;
+    ASSERT_EQ(access((GameDir() + "/Puzzles").c_str(), X_OK), 0) << GameDir() << "/Puzzles";
     Server = std::make_unique<TXvfbServer>("800x600");
     ASSERT_FALSE(Server->Display().empty()) << "Xvfb did not start";
   }
   void TearDown() override
   {
-    if (Pid > 0) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
-    }
+    Game.reset();
     Server.reset();
     GameTest::TearDown();
   }
@@ -67,44 +44,11 @@ protected:
   // In the game folder, on the virtual display, in an 800 x 600 window, with this test's store.
   void Start()
   {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      bool drop = false;
-      for (const char* name : {"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "TAZMERIN_DISPLAY=", "ASAN_OPTIONS="})
-        drop = drop || v.rfind(name, 0) == 0;
-      if (!drop) env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + Server->Display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("TAZMERIN_DISPLAY=window");
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> envp;
-    for (std::string& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {Game.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, GameDir().c_str());
-    ASSERT_EQ(posix_spawn(&Pid, Game.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    Game = std::make_unique<TRealGame>(Server->Display(), std::vector<std::string>{"TAZMERIN_DISPLAY=window"});
+    ASSERT_TRUE(Game->Started());
   }
-
-  std::string X(const std::string& args)
-  {
-    std::string out;
-    if (FILE* f = popen(("DISPLAY=" + Server->Display() + " xdotool " + args + " 2>/dev/null").c_str(), "r")) {
-      char buf[256];
-      while (fgets(buf, sizeof buf, f)) out += buf;
-      pclose(f);
-    }
-    return out;
-  }
-  int Windows()
-  {
-    const std::string all = X("search --onlyvisible --pid " + std::to_string(Pid));
-    return static_cast<int>(std::count(all.begin(), all.end(), '\n'));
-  }
+  std::string X(const std::string& args) { return Game->Xdotool(args); }
+  int Windows() { return Game->VisibleWindows(); }
   void Click(int x, int y, int settle = 400)
   {
     X("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
@@ -115,17 +59,9 @@ protected:
     X("key " + key);
     Pause(settle);
   }
-  int WaitForExit(int ms)
-  {
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, ms)) return -1;
-    Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
 
-  std::string Game;
   std::unique_ptr<TXvfbServer> Server;
-  pid_t Pid = -1;
+  std::unique_ptr<TRealGame> Game;
 };
 
 }  // namespace
@@ -179,7 +115,7 @@ TEST_F(LevelXvfbTest, ALevelPlayedByKeyboardAndMouseIsStoredAtClose)
   Key("Return", 1000);  // "Да": the player is saved, back on the start screen
   Key("Escape");
   Key("Return");
-  EXPECT_EQ(WaitForExit(15000), 0);
+  EXPECT_EQ(Game->WaitForExit(15000), 0);
 
   std::unique_ptr<TUser> stored(TUser::CreateFromRegistry(UsersInfoKey + "Xvfb\\"));
   EXPECT_EQ(stored->FLevel, 2);
