@@ -91,15 +91,8 @@ void TGameForm::CreateComponents()
   ProblemsList->SetGameMode(true);
   UseFont(ProblemsList, 17);
 
-  ProblemText = PlaceControl<TRichEditEx>(this, "ProblemText", this, 6, 81, 344, 459);
-  ProblemText->SetEditWidth(344);
-  ProblemText->SetBorderColor(clGray);
-  ProblemText->SetSColor(BandColor);
-  ProblemText->SetHotColor(HotColor);
-  ProblemText->SetColor(clWhite);
-  GiveHint(ProblemText, "Текст головоломки");
   // The list shows first; RefreshView swaps the two.
-  ProblemText->SetVisible(false);
+  ProblemText = MakeProblemText(this, this);
   EndLoading();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExtCtrls.h"
+#include "RxRichEditEx.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 #include "TFlatTabControlUnit.h"
@@ -65,6 +66,20 @@ inline TFlatTabControl* MakeBand(TComponent* owner, const char* name, TWinContro
   band->SetColorBorder(clGray);
   band->SetTabHeight(0);
   return band;
+}
+
+// The problem text of both screens, in the list's place; hidden until problem mode shows it.
+inline TRichEditEx* MakeProblemText(TComponent* owner, TWinControl* parent)
+{
+  auto* text = PlaceControl<TRichEditEx>(owner, "ProblemText", parent, 6, 81, 344, 459);
+  text->SetEditWidth(344);
+  text->SetBorderColor(clGray);
+  text->SetSColor(BandColor);
+  text->SetHotColor(HotColor);
+  text->SetColor(clWhite);
+  GiveHint(text, "Текст головоломки");
+  text->SetVisible(false);
+  return text;
 }
 
 // The events both problem screens bind to handlers of the same names; each screen binds its

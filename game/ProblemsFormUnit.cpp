@@ -73,15 +73,8 @@ void TProblemsForm::CreateComponents()
   UseFont(ProblemsList, 17);
   GiveHint(ProblemsList, "Список головоломок");
 
-  ProblemText = PlaceControl<TRichEditEx>(this, "ProblemText", this, 6, 81, 344, 459);
-  ProblemText->SetEditWidth(344);
-  ProblemText->SetBorderColor(clGray);
-  ProblemText->SetSColor(BandColor);
-  ProblemText->SetHotColor(HotColor);
-  ProblemText->SetColor(clWhite);
-  ProblemText->SetVisible(false);
+  ProblemText = MakeProblemText(this, this);
   ProblemText->SetTabOrder(5);
-  GiveHint(ProblemText, "Текст головоломки");
 
   ProblemImage = PlaceControl<TImage>(this, "ProblemImage", this, 355, 80, 440, 460);
   ProblemImage->SetStretch(true);
