@@ -221,7 +221,9 @@ TEST_F(CollectionScreenTest, KeysDoubleClickAndWheel)
   ClickControl(Form->CloseButton);
   EXPECT_TRUE(yes.Shown);
   EXPECT_TRUE(*Freed || Form->Releasing());
-  if (!*Freed) EXPECT_EQ(Form->Catalogue(), nullptr);
+  if (!*Freed) {
+    EXPECT_EQ(Form->Catalogue(), nullptr);
+  }
 }
 
 // A reply of every answer kind typed into the answer dialog as a player does.

@@ -57,16 +57,6 @@ std::unique_ptr<TProblem> SampleProblemOfKind(int kind)
   return FindSample([kind](const TProblem& p) { return p.FAnswerKind == kind; });
 }
 
-void TypeKeys(TControl* window, const AnsiString& text)
-{
-  QWindow* w = ControlWindow(window);
-  ASSERT_NE(w, nullptr) << "the window is not shown";
-  for (QChar ch : QString::fromStdString(AnsiToUtf8(text))) {
-    const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
-    QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
-  }
-}
-
 void ChooseWithMouse(TFlatComboBox* box, int row)
 {
   ClickControl(box);

@@ -56,9 +56,6 @@ class TProblem;
 std::unique_ptr<TProblem> SampleProblem(int id);
 std::unique_ptr<TProblem> SampleProblemOfKind(int kind);
 
-// Types a 1251 text on the window of a control, key by key, as the user does: each
-// character goes to whichever control has the focus.
-void TypeKeys(TControl* window, const AnsiString& text);
 
 class TFlatComboBox;
 // Opens a drop-down list with a click on the box and clicks its item `row`, as the user

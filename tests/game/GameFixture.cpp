@@ -12,6 +12,7 @@
 #include "ControlsQt.h"
 #include "MessageBoxFormUnit.h"
 #include "MyGameClasses.h"
+#include "SysUtils.h"
 #include "VclHooks.h"
 #include "Windows.h"
 
@@ -94,6 +95,16 @@ void PressKey(TControl* window, int qtKey)
   QWindow* w = ControlWindow(window);
   ASSERT_NE(w, nullptr) << "the window is not shown";
   QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
+}
+
+void TypeText(TControl* window, const AnsiString& text)
+{
+  QWindow* w = ControlWindow(window);
+  ASSERT_NE(w, nullptr) << "the window is not shown";
+  for (QChar ch : QString::fromStdString(AnsiToUtf8(text))) {
+    const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
+  }
 }
 
 namespace {

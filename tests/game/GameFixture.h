@@ -39,6 +39,9 @@ void WhenModal(std::function<void(TForm* form)> act, int timeoutMs = 5000);
 
 // Presses a key on the window of a form (or of the form a control is on), as a user does.
 void PressKey(TControl* window, int qtKey);
+// Types a 1251 text on the window of a control, key by key, as a user does: each character
+// goes to whichever control has the focus.
+void TypeText(TControl* window, const AnsiString& text);
 // Clicks the left button on a control, at its centre, through its window.
 void ClickControl(TControl* control);
 // Moves the mouse onto a control's centre (enter and leave events follow as for a user).

@@ -387,25 +387,6 @@ TEST_F(GameScreenTest, ClosingSavesThePlayer)
   EXPECT_EQ(stored->FUsedProblems->FCount, 2);
 }
 
-namespace {
-
-
-// Sounds played while it lives.
-struct Sounds {
-  std::shared_ptr<std::vector<const void*>> Played = std::make_shared<std::vector<const void*>>();
-  Sounds()
-  {
-    SetSoundObserver([p = Played](const void* s) { p->push_back(s); });
-  }
-  ~Sounds() { SetSoundObserver({}); }
-  bool Heard(HGLOBAL sound) const
-  {
-    return std::find(Played->begin(), Played->end(), LockResource(sound)) != Played->end();
-  }
-};
-
-}  // namespace
-
 TEST_F(GameScreenTest, WrongCancelledAndRightAnswersAreToldAndScored)
 {
   const std::vector<Word> easy = IdsOf(dfEasy);
@@ -468,14 +449,14 @@ TEST_F(GameScreenTest, TheLastProblemOfALevelMovesThePlayerUpWithNoticeAndSound)
   ClickRow(4);
   const TAnswerKey key = AnswerKeyOf(medium);
   ClickControl(Form->DecideButton);
-  Sounds sounds;
+  SoundLog sounds;
   {
     NoticeGuard notices(nullptr, false);
     AnswerDialog(key.Kind, key.Right);
     ClickControl(Form->DecideButton);
     EXPECT_EQ(notices.Texts(), (std::vector<AnsiString>{kRight, kLevelUp}));
   }
-  EXPECT_TRUE(sounds.Heard(LevelUpSound));
+  EXPECT_EQ(sounds.Count(LevelUpSound), 1);
   EXPECT_EQ(User->FLevel, 2);
   EXPECT_EQ(User->FScores, 50);
   ASSERT_EQ(User->FProblemsOnLevel->FCount, 7);

@@ -165,7 +165,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
               EXPECT_FALSE(f->List->Visible() || f->TimeEdit->Visible());
               RefusedWith(f, Integers);
               ClickControl(f->Edit);
-              TypeKeys(f, "-x2147483648");
+              TypeText(f, "-x2147483648");
               EXPECT_EQ(f->Edit->Text(), "2147483648");
               RefusedWith(f, Integers, true);
               EXPECT_EQ(p.User.FScores, 30);
@@ -178,7 +178,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
 
   // Wrong, then right.
   EXPECT_EQ(Run(p.Copy.get(), &p.User, [&](TQForm* f) {
-              TypeKeys(f, IntToStr(answer + 1));
+              TypeText(f, IntToStr(answer + 1));
               ClickControl(f->OkButton);
             }),
             mrNo);
@@ -188,7 +188,7 @@ TEST_F(ReplyFormTest, AnIntegerReplyIsScoredOncePerJudgementAndNeverWhenRefused)
   EXPECT_EQ(p.Copy->FWrongTries, 1);
 
   EXPECT_EQ(Run(p.Copy.get(), &p.User, [&](TQForm* f) {
-              TypeKeys(f, IntToStr(answer));
+              TypeText(f, IntToStr(answer));
               PressKey(f, Qt::Key_Return);
             }),
             mrYes);
@@ -204,12 +204,12 @@ TEST_F(ReplyFormTest, WithoutAPlayerRepliesAreJudgedButNotScored)
   ASSERT_TRUE(problem);
   const AnsiString answer = problem->FAnswer.Text();
   EXPECT_EQ(Run(problem.get(), nullptr, [&](TQForm* f) {
-              TypeKeys(f, answer);
+              TypeText(f, answer);
               ClickControl(f->OkButton);
             }),
             mrYes);
   EXPECT_EQ(Run(problem.get(), nullptr, [&](TQForm* f) {
-              TypeKeys(f, answer + "x");
+              TypeText(f, answer + "x");
               ClickControl(f->OkButton);
             }),
             mrNo);
@@ -227,7 +227,7 @@ TEST_F(ReplyFormTest, TextIsCutToTwelveCharactersAndTakenExactlyAsTyped)
     SpyProblem problem(akText, {"Вопрос?"});
     EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
                 RefusedWith(f, EnterAnswer, true);
-                TypeKeys(f, c.typed);
+                TypeText(f, c.typed);
                 ClickControl(f->OkButton);
               }),
               mrYes);
@@ -249,12 +249,12 @@ TEST_F(ReplyFormTest, TimeIsReadFromTheMaskAndRefusedOutsideTheDay)
               ClickControl(f->TimeEdit);
               for (const char* typed : {"240000", "126000"}) {
                 f->TimeEdit->SetText("  :  :  ");
-                TypeKeys(f, typed);
+                TypeText(f, typed);
                 RefusedWith(f, Times, true);
               }
               f->TimeEdit->SetText("  :  :  ");
               f->TimeEdit->SetSelStart(0);
-              TypeKeys(f, "9:0500");
+              TypeText(f, "9:0500");
               EXPECT_EQ(f->TimeEdit->Text(), " 9:05:00");
               PressKey(f, Qt::Key_Return);
             }),
@@ -308,7 +308,7 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               EXPECT_EQ(f->Edit->Left(), 195);
               // Typed before any name is chosen: leaving the edit stores nothing.
               EXPECT_TRUE(f->Edit->Focused());
-              TypeKeys(f, "9");
+              TypeText(f, "9");
               ClickControl(f->List);
               PressInOpenList(Qt::Key_Escape);  // closes the list unchanged
               ASSERT_EQ(f->Values()->Count(), 3);
@@ -320,14 +320,14 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               EXPECT_EQ(f->List->ItemIndex(), 0);
               EXPECT_TRUE(f->Edit->Focused());
               EXPECT_EQ(f->Edit->Text(), "");
-              TypeKeys(f, "5");
+              TypeText(f, "5");
               // The third name with the mouse: the press takes the focus first, so 5 goes to
               // the first name.
               ChooseWithMouse(f->List, 2);
               EXPECT_EQ(f->List->ItemIndex(), 2);
               EXPECT_TRUE(f->Edit->Focused());
               EXPECT_EQ(f->Values()->Get(0), "5");
-              TypeKeys(f, "7");
+              TypeText(f, "7");
               // The press on OK stores 7; the second name has no value.
               RefusedWith(f, NextNumber);
               EXPECT_EQ(f->Values()->Get(2), "7");
@@ -339,7 +339,7 @@ TEST_F(ReplyFormTest, IntegerListStoresEachValueUnderTheNameItWasTypedFor)
               ChooseWithMouse(f->List, 0);
               EXPECT_EQ(f->Edit->Text(), "5");
               ChooseWithMouse(f->List, 1);
-              TypeKeys(f, "6");
+              TypeText(f, "6");
               // Enter stores the number being typed before judging.
               PressKey(f, Qt::Key_Return);
             }),
@@ -359,10 +359,10 @@ TEST_F(ReplyFormTest, IntegerListRefusesAValueOutsideTheIntegers)
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
               f->List->SetFocus();
               PressKey(f, Qt::Key_Down);
-              TypeKeys(f, "1");
+              TypeText(f, "1");
               f->List->SetFocus();
               PressKey(f, Qt::Key_Down);
-              TypeKeys(f, "99999999999");
+              TypeText(f, "99999999999");
               RefusedWith(f, AllIntegers, true);
               EXPECT_EQ(f->Values()->Get(1), "99999999999");
               PressKey(f, Qt::Key_Escape);
@@ -396,7 +396,7 @@ TEST_F(ReplyFormTest, DataOutsideTheModelNeverOverflowsTheReply)
               for (int i = 0; i < 7; ++i) {
                 f->List->SetFocus();
                 PressKey(f, Qt::Key_Down);
-                TypeKeys(f, std::to_string(i + 1));
+                TypeText(f, std::to_string(i + 1));
               }
               PressKey(f, Qt::Key_Return);
             }),
@@ -439,13 +439,13 @@ TEST_F(ReplyFormTest, CancelAndEscCloseWithResultTwoAndJudgeNothing)
   SpyProblem problem(akText, {"Вопрос?"});
   SoundLog sounds;
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
-              TypeKeys(f, "ответ");
+              TypeText(f, "ответ");
               ClickControl(f->CancelButton);
             }),
             mrCancel);
   EXPECT_EQ(sounds.Count(ClickSound), 1);
   EXPECT_EQ(Run(&problem, nullptr, [&](TQForm* f) {
-              TypeKeys(f, "ответ");
+              TypeText(f, "ответ");
               PressKey(f, Qt::Key_Escape);
             }),
             mrCancel);
@@ -466,9 +466,9 @@ TEST_F(ReplyFormTest, PicturesOfEveryKindWithALongQuestion)
         f->List->SetFocus();
         PressKey(f, Qt::Key_Down);
       }
-      if (kind == akIntegerList || kind == akInteger) TypeKeys(f, "42");
-      if (kind == akText) TypeKeys(f, "ответ");
-      if (kind == akTime) TypeKeys(f, "9:0500");
+      if (kind == akIntegerList || kind == akInteger) TypeText(f, "42");
+      if (kind == akText) TypeText(f, "ответ");
+      if (kind == akTime) TypeText(f, "9:0500");
       ExpectCaptionsFit(f);
       SaveControlShot(f, std::string("ReplyForm-") + names[kind]);
       PressKey(f, Qt::Key_Escape);

@@ -182,19 +182,6 @@ NoticeGuard::NoticeGuard(std::function<bool(const AnsiString& text)> yes, bool c
 
 NoticeGuard::~NoticeGuard() { delete FTimer; }
 
-
-
-void TypeText(TControl* window, const AnsiString& text)
-{
-  QWindow* w = ControlWindow(window);
-  for (QChar ch : ToQString(text)) {
-    if (ch.unicode() < 128)
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-  }
-}
-
 namespace {
 
 int IndexOfItem(TStrings* items, const AnsiString& text)

@@ -58,8 +58,6 @@ struct TAnswerKey {
 };
 TAnswerKey AnswerKeyOf(Word id);
 
-// Types text (1251) into the focused control of a window, one key per character.
-void TypeText(TControl* window, const AnsiString& text);
 
 // Types the reply into the answer dialog (TQForm) as a player does, entry by entry, and
 // presses Enter. Choices and the names of numbers are picked with the keyboard.

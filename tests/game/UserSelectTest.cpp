@@ -169,14 +169,14 @@ TEST_F(UserSelectTest, ANewPlayerIsMadeFromTheNameAsTypedAndThePickedLogo)
               // Another letter case of a stored name, or a name that would name another key.
               for (const char* typed : {"ANNA", "a\\b"}) {
                 ClickControl(d->UserSelectComboBox);
-                TypeKeys(d, typed);
+                TypeText(d, typed);
                 EXPECT_EQ(d->UserSelectComboBox->Text(), typed);
                 OkRefused(d, std::string(typed) == "ANNA" ? NameTaken : AnsiString(BadUserNameMessage));
                 d->UserSelectComboBox->SetText("");
               }
               // At most 14 characters; blanks and letter case stay as typed.
               ClickControl(d->UserSelectComboBox);
-              TypeKeys(d, " Новый  игрок 12");
+              TypeText(d, " Новый  игрок 12");
               EXPECT_EQ(d->UserSelectComboBox->Text(), " Новый  игрок ");
               EXPECT_EQ(d->User(), nullptr);
               // The logo shown at the moment of OK.
@@ -289,7 +289,7 @@ TEST_F(UserSelectTest, DeletionAsksNothingAndRemovesTheKeyAndTheName)
               // A new player may take the deleted name.
               ClickControl(d->NewGameRB);
               ClickControl(d->UserSelectComboBox);
-              TypeKeys(d, "boris");
+              TypeText(d, "boris");
               PressKey(d, Qt::Key_Return);
             }),
             mrOk);
@@ -354,7 +354,7 @@ TEST_F(UserSelectTest, PicturesOfBothModes)
 {
   Store({"Анна", 4, -12, 3, 5, 2, 1, 0, 0, 0});
   Run([&](TUserSelectDialog* d) {
-    TypeKeys(d, "Новый игрок");
+    TypeText(d, "Новый игрок");
     ExpectCaptionsFit(d);
     SaveControlShot(d, "UserSelect-newgame");
     ClickControl(d->LoadGameRB);
