@@ -12,6 +12,7 @@
 #include "ControlsQt.h"
 #include "MessageBoxFormUnit.h"
 #include "MyGameClasses.h"
+#include "StartScreen.h"
 #include "SysUtils.h"
 #include "VclHooks.h"
 #include "Windows.h"
@@ -95,6 +96,15 @@ void PressKey(TControl* window, int qtKey)
   QWindow* w = ControlWindow(window);
   ASSERT_NE(w, nullptr) << "the window is not shown";
   QTest::keyClick(w, static_cast<Qt::Key>(qtKey));
+}
+
+void ShowStartScreen()
+{
+  RestartApplication();
+  Application->SetTitle("Tazmerin");
+  Application->CreateForm(MainForm);
+  MainForm->Show();
+  QCoreApplication::processEvents();
 }
 
 void TypeText(TControl* window, const AnsiString& text)

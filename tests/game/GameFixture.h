@@ -37,6 +37,10 @@ protected:
 // form: for a form that the first one opens, call WhenModal again from inside `act`.
 void WhenModal(std::function<void(TForm* form)> act, int timeoutMs = 5000);
 
+// The start screen as start-up makes it: the application made as new with the game's title,
+// MainForm created as its main form and shown.
+void ShowStartScreen();
+
 // Presses a key on the window of a form (or of the form a control is on), as a user does.
 void PressKey(TControl* window, int qtKey);
 // Types a 1251 text on the window of a control, key by key, as a user does: each character

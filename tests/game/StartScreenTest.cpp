@@ -38,11 +38,7 @@ protected:
       CustomCursor = LoadCursorFromFileA("cursor.cur");
       OwnCursor = true;
     }
-    RestartApplication();
-    Application->SetTitle("Tazmerin");
-    Application->CreateForm(MainForm);
-    MainForm->Show();
-    QCoreApplication::processEvents();
+    ShowStartScreen();
   }
   void TearDown() override
   {

@@ -75,11 +75,7 @@ protected:
   {
     GameTest::SetUp();
     Folder = std::make_unique<ProgramFolder>(GameDir());
-    RestartApplication();
-    Application->SetTitle("Tazmerin");
-    Application->CreateForm(MainForm);
-    MainForm->Show();
-    QCoreApplication::processEvents();
+    ShowStartScreen();
   }
   void TearDown() override
   {
