@@ -72,10 +72,14 @@ void WhenModal(std::function<void(TForm* form)> act, int timeoutMs)
   auto* timer = new QTimer(qApp);
   auto elapsed = std::make_shared<int>(0);
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, before, elapsed, timeoutMs, act = std::move(act)]() {
+  auto shownFor = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, before, elapsed, shownFor, timeoutMs, act = std::move(act)]() {
     QWidget* top = QApplication::activeModalWidget();
     TForm* form = top != before.data() ? ModalFormOf(top) : nullptr;
-    if (form && form->Visible()) {
+    // A window is activated a moment after it shows, and only then does its focused control
+    // have the keyboard: act once it is active (or, should it never be, after a second).
+    if (form && form->Visible()) *shownFor += 10;
+    if (form && form->Visible() && (QApplication::activeWindow() == top || *shownFor > 1000)) {
       timer->stop();
       timer->deleteLater();
       act(form);
