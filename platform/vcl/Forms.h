@@ -149,6 +149,12 @@ private:
   // whole form exists.
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new[](std::size_t size) = delete;
+
+public:
+  // Freeing stays open to all (delete, FreeAndNil, Release), and matches the private new.
+  static void operator delete(void* p) { ::operator delete(p); }
+
+private:
   template <class T, class... A>
   friend T* NewComponent(A&&... args);
   friend class TApplication;
