@@ -2,8 +2,10 @@
 // dragging, leaving, repaints and what it paints.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -665,9 +667,12 @@ TEST_F(FatScrollBarTest, RealTimeRepeat)
   EXPECT_EQ(Bar->Position(), 0);
   // Held for two and a half intervals: two steps. Moving over the held arrow does not start
   // the interval afresh.
+  // The hold is timed by the clock, not by counting waits, which a busy machine stretches.
   Press(Bar, 12, 290);
-  for (int i = 1; i <= 10; ++i) {
-    QTest::qWait(50);
+  QElapsedTimer held;
+  held.start();
+  for (int i = 1; held.elapsed() < 500; ++i) {
+    QTest::qWait(static_cast<int>(std::min<qint64>(50, 500 - held.elapsed())));
     Move(Bar, 12 + i % 2, 290);
   }
   Release(Bar, 12, 290);

@@ -686,15 +686,19 @@ TEST_F(RegistryTest, DamagedStoreThatCannotBeKeptIsNeverWrittenOver)
   const std::string cut = whole.substr(0, whole.size() - 5);
   WriteFileText(Store(), cut);
   RegStore::ForgetLastStore();
-  // Every name a copy could take in the next few seconds is taken.
-  for (int second = 0; second < 4; ++second) {
-    char stamp[32];
-    std::time_t t = std::time(nullptr) + second;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = Store().string() + ".bad-" + stamp;
-    for (int n = 0; n < 1000; ++n) WriteFileText(n ? base + "-" + std::to_string(n) : base, "");
+  // Every name a copy could take in the next few seconds is taken; on a busy machine taking
+  // them can eat the window, so it is taken again until at least four seconds of it remain.
+  for (std::time_t start = std::time(nullptr), attempt = 0; attempt < 5; ++attempt, start = std::time(nullptr)) {
+    for (int second = 0; second < 8; ++second) {
+      char stamp[32];
+      std::time_t t = start + second;
+      std::tm tm{};
+      localtime_r(&t, &tm);
+      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+      const std::string base = Store().string() + ".bad-" + stamp;
+      for (int n = 0; n < 1000; ++n) WriteFileText(n ? base + "-" + std::to_string(n) : base, "");
+    }
+    if (std::time(nullptr) <= start + 4) break;
   }
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PlayerIsWhole("Anna"));  // the whole records are still read
