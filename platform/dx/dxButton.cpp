@@ -1,14 +1,11 @@
 #include "dxButton.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-
 #include <algorithm>
 
 #include "FlatPaint.h"
+#include "GraphicsBinding.h"
 #include "../flat/HSLUtils.h"
-#include "GraphicsQt.h"
+#include "dxButtonBinding.h"
 
 TdxButton::TdxButton(TComponent* AOwner) : TCustomControl(AOwner), FGlyph(std::make_unique<TBitmap>())
 {
@@ -115,38 +112,23 @@ void TdxButton::Paint()
   const TColor bottom = HSLtoRGB(hue, sat, lightBottom);
   const TColor frame = HSLtoRGB(hue, sat, enabled ? 110 : 160);
 
-  {
-    TCanvasPainter cp(c, high);
-    if (!cp.Active()) return;
-    QPainter& p = cp.P();
-    // The corners show what lies under the button: the parent's background.
-    TWinControl* parent = Parent();
-    HBRUSH__* pb = parent ? parent->Brush()->Handle() : nullptr;
-    if (pb && !pb->Pattern.isNull()) {
-      p.setBrushOrigin(-Left(), -Top());
-      p.fillRect(QRect(0, 0, w, h), QBrush(pb->Pattern));
-      p.setBrushOrigin(0, 0);
-    } else {
-      p.fillRect(QRect(0, 0, w, h), ToQColor(parent ? parent->Color() : Color()));
-    }
-
-    const qreal radius = std::clamp(h / 6.0, 2.0, 6.0);
-    const qreal inset = high ? 0.5 : 0.0;
-    const QRectF outer(inset, inset, w - 1, h - 1);
-    QLinearGradient shade(0, 0, 0, h);
-    shade.setColorAt(0, ToQColor(top));
-    shade.setColorAt(1, ToQColor(bottom));
-    p.setPen(QPen(ToQColor(frame), 1.0));
-    p.setBrush(shade);
-    p.drawRoundedRect(outer, radius, radius);
-    if (Focused() && w > 6 && h > 6) {
-      QColor inner = ToQColor(frame);
-      inner.setAlpha(150);
-      p.setPen(QPen(inner, 1.0));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(outer.adjusted(2, 2, -2, -2), std::max(radius - 2, 1.0), std::max(radius - 2, 1.0));
-    }
+  TdxButtonFace face;
+  face.Width = w;
+  face.Height = h;
+  // The corners show what lies under the button: the parent's background.
+  TWinControl* parent = Parent();
+  if (parent && BrushHasPattern(*parent->Brush())) {
+    face.Pattern = parent->Brush();
+    face.PatternOrigin = TPoint(-Left(), -Top());
   }
+  face.Background = parent ? parent->Color() : Color();
+  face.Top = top;
+  face.Bottom = bottom;
+  face.Frame = frame;
+  face.Radius = std::clamp(h / 6.0, 2.0, 6.0);
+  face.Focused = Focused();
+  face.Smooth = high;
+  PaintDxButtonFace(c, face);
 
   // The glyph and the caption, centred together.
   c->SetFont(Font());

@@ -1,10 +1,7 @@
+// The drawing routines of FlatPaint.h that draw through the canvas alone.
 #include "FlatPaint.h"
 
-#include <QPainter>
-
 #include <algorithm>
-
-#include "GraphicsQt.h"
 
 TColor MixColors(TColor a, TColor b, int percent)
 {
@@ -16,41 +13,6 @@ TColor MixColors(TColor a, TColor b, int percent)
   };
   return part(0) | (part(8) << 8) | (part(16) << 16);
 }
-
-// ---- TCanvasPainter -----------------------------------------------------------------------------
-
-struct TCanvasPainter::TData {
-  HDC__* DC = nullptr;
-  QPainter Painter;
-  QRect Bounds;
-  bool Active = false;
-};
-
-TCanvasPainter::TCanvasPainter(TCanvas* canvas, bool antialias) : FData(std::make_unique<TData>())
-{
-  HDC__* dc = canvas->Handle();
-  QImage* target = dc ? dc->Target() : nullptr;
-  if (!target || target->isNull()) return;
-  FData->DC = dc;
-  FData->Bounds = dc->Bounds();
-  FData->Active = FData->Painter.begin(target);
-  if (!FData->Active) return;
-  FData->Painter.translate(dc->Origin());
-  FData->Painter.setClipRect(FData->Bounds);
-  FData->Painter.setRenderHint(QPainter::Antialiasing, antialias);
-  FData->Painter.setRenderHint(QPainter::TextAntialiasing, true);
-  FData->Painter.setRenderHint(QPainter::SmoothPixmapTransform, antialias);
-}
-
-TCanvasPainter::~TCanvasPainter()
-{
-  if (!FData->Active) return;
-  FData->Painter.end();
-  if (!FData->Bounds.isEmpty()) FData->DC->Changed(FData->Bounds);
-}
-
-bool TCanvasPainter::Active() const { return FData->Active; }
-QPainter& TCanvasPainter::P() { return FData->Painter; }
 
 // ---- Frames and text ----------------------------------------------------------------------------
 
@@ -65,25 +27,6 @@ void DrawFrame(TCanvas* canvas, const TRect& r, TColor topLeft, TColor bottomRig
   b->SetColor(bottomRight);
   canvas->FillRect(TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
   canvas->FillRect(TRect(r.Right - 1, r.Top, r.Right, r.Bottom));
-}
-
-void DrawFocusFrame(TCanvas* canvas, const TRect& r, TColor color)
-{
-  if (r.Width() <= 0 || r.Height() <= 0) return;
-  TCanvasPainter cp(canvas, false);
-  if (!cp.Active()) return;
-  cp.P().setPen(ToQColor(color));
-  auto dot = [&](int x, int y) {
-    if (((x + y) & 1) == 0) cp.P().drawPoint(x, y);
-  };
-  for (int x = r.Left; x < r.Right; ++x) {
-    dot(x, r.Top);
-    dot(x, r.Bottom - 1);
-  }
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    dot(r.Left, y);
-    dot(r.Right - 1, y);
-  }
 }
 
 void DrawCaption(TCanvas* canvas, int x, int y, const AnsiString& text, bool enabled)
@@ -108,34 +51,4 @@ int GlyphWidth(const TBitmap* glyph, int numGlyphs)
 {
   if (!glyph || glyph->Empty()) return 0;
   return glyph->Width() / std::max(numGlyphs, 1);
-}
-
-void DrawGlyph(TCanvas* canvas, int x, int y, const TBitmap* glyph, int numGlyphs, TGlyphState state)
-{
-  const int w = GlyphWidth(glyph, numGlyphs);
-  if (w <= 0) return;
-  numGlyphs = std::max(numGlyphs, 1);
-  int index = static_cast<int>(state);
-  bool grey = false;
-  if (index >= numGlyphs) {
-    grey = state == gsDisabled;
-    index = 0;
-  }
-  const QImage& strip = BitmapImage(*glyph);
-  QImage img = strip.copy(index * w, 0, w, strip.height()).convertToFormat(QImage::Format_RGB32);
-  const QRgb key = strip.pixel(0, strip.height() - 1) & 0x00FFFFFFu;
-  if (grey) {
-    // A light grey copy that keeps the shapes; the transparent colour stays out.
-    for (int yy = 0; yy < img.height(); ++yy) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
-      for (int xx = 0; xx < img.width(); ++xx) {
-        if ((line[xx] & 0x00FFFFFFu) == key) continue;
-        const int g = 128 + qGray(line[xx]) / 2;
-        QRgb v = qRgb(g, g, g);
-        if ((v & 0x00FFFFFFu) == key) v = qRgb(g ^ 1, g, g);
-        line[xx] = v;
-      }
-    }
-  }
-  gdi::DrawImage(canvas->Handle(), TRect(x, y, x + w, y + img.height()), img, false, key);
 }

@@ -1,9 +1,7 @@
 #include "TFlatRadioButtonUnit.h"
 
-#include <QPainter>
-
-#include "GraphicsQt.h"
 #include "FlatPaint.h"
+#include "TFlatRadioButtonBinding.h"
 
 namespace {
 constexpr int kMarkSize = 13;
@@ -111,21 +109,8 @@ void TFlatRadioButton::Paint()
   const TRect mark = MarkRect();
   const bool down = enabled && (FMouse.ShowsDown() || FSpace.Down);
   const TColor fill = !enabled ? clBtnFace : down ? FColorDown : FMouse.Hot() ? FColorFocused : FColorFlat;
-  {
-    TCanvasPainter cp(c, true);
-    if (cp.Active()) {
-      QPainter& p = cp.P();
-      p.setPen(QPen(ToQColor(enabled ? FColorBorder : clBtnShadow), 1.0));
-      p.setBrush(ToQColor(fill));
-      p.drawEllipse(QRectF(mark.Left + 0.5, mark.Top + 0.5, kMarkSize - 1, kMarkSize - 1));
-      if (FChecked) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ToQColor(enabled ? FColorCheck : clBtnShadow));
-        const double cx = mark.Left + kMarkSize / 2.0, cy = mark.Top + kMarkSize / 2.0;
-        p.drawEllipse(QRectF(cx - 2.5, cy - 2.5, 5.0, 5.0));
-      }
-    }
-  }
+  PaintRadioMark(c, mark, enabled ? FColorBorder : clBtnShadow, fill,
+                 FChecked ? std::optional<TColor>(enabled ? FColorCheck : clBtnShadow) : std::nullopt);
 
   c->SetFont(Font());
   const AnsiString& text = Caption();

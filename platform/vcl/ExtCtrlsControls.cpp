@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "ExtCtrls.h"
-#include "ExtCtrlsBinding.h"
+#include "GraphicsBinding.h"
 #include "ScopeExit.h"
 
 // ---- TImage -------------------------------------------------------------------------------------

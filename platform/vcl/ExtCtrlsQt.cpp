@@ -1,9 +1,8 @@
-// The toolkit's side of the timers and the image controls: the timer behind a TTimer and the
-// brush's bitmap pattern. Their rules are in ExtCtrls.cpp and ExtCtrlsControls.cpp.
+// The toolkit's side of the timers: the timer behind a TTimer. Their rules are in ExtCtrls.cpp;
+// the image controls (ExtCtrlsControls.cpp) need nothing of the toolkit of their own.
 #include <QTimer>
 
 #include "ExtCtrlsBinding.h"
-#include "GraphicsQt.h"
 
 namespace {
 
@@ -22,5 +21,3 @@ struct TQtTimer final : QTimer, TTimerImpl {
 }  // namespace
 
 TTimerImpl* TTimerImpl::Make(std::function<void()> tick) { return new TQtTimer(std::move(tick)); }
-
-bool BrushHasPattern(const TBrush& brush) { return !brush.Handle()->Pattern.isNull(); }

@@ -1,20 +1,19 @@
-// Bitmaps: pixels in a QImage of 32-bit RGB (the top byte unused), loaded from DIBs by our
-// own decoder so that a malformed resource can never make it read past its data. Pictures.
+// The graphics classes' rules: fonts, pens, brushes, bitmaps, pictures and canvases. Bitmaps
+// are read from DIBs by our own decoder, so that a malformed resource can never make it read
+// past its data. What is drawn and how pixels are kept is the binding's (GraphicsQt.cpp,
+// behind GraphicsBinding.h).
 #include "Graphics.h"
-
-#include <QImage>
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <functional>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "../win/Windows.h"
-#include "GraphicsQt.h"
+#include "GraphicsBinding.h"
 #include "Jpeg.h"
 
 namespace {
@@ -25,12 +24,11 @@ constexpr std::uint32_t kBiBitFields = 3;
 
 [[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
 
-QImage NewImage(int w, int h)
+// A pixel as the binding keeps it: 0xFFRRGGBB.
+constexpr std::uint32_t Rgb(int r, int g, int b)
 {
-  if (w <= 0 || h <= 0) return QImage();
-  QImage img(w, h, QImage::Format_RGB32);
-  if (img.isNull()) throw EOutOfMemory("Out of memory");
-  return img;
+  return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+         static_cast<std::uint32_t>(b);
 }
 
 struct TReader {
@@ -75,16 +73,16 @@ struct TChannel {
 #endif
 
 // A row of 24-bit pixels (blue, green, red) as 32-bit ones.
-TAZ_VECTOR_CLONES void Row24(const unsigned char* __restrict src, QRgb* __restrict dst, int width)
+TAZ_VECTOR_CLONES void Row24(const unsigned char* __restrict src, std::uint32_t* __restrict dst, int width)
 {
   for (int x = 0; x < width; ++x)
-    dst[x] = 0xFF000000u | src[3 * x + 0] | (static_cast<QRgb>(src[3 * x + 1]) << 8) |
-             (static_cast<QRgb>(src[3 * x + 2]) << 16);
+    dst[x] = 0xFF000000u | src[3 * x + 0] | (static_cast<std::uint32_t>(src[3 * x + 1]) << 8) |
+             (static_cast<std::uint32_t>(src[3 * x + 2]) << 16);
 }
 
 // Decodes a packed DIB. `pixelOffset` is where the pixels start (a file's own offset), or
 // npos for right after the header, masks and colour table.
-void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOffset, QImage& out,
+void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOffset, TBitmapPixels& out,
                TPixelFormat& format)
 {
   const TReader r{data, size};
@@ -133,13 +131,13 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
   if (entries > (size - pos) / 4) InvalidBitmap();
   const std::size_t paletteAt = pos;
   pos += static_cast<std::size_t>(entries) * 4;
-  std::vector<QRgb> palette;
+  std::vector<std::uint32_t> palette;
   if (bits <= 8) {
     const std::size_t usable = std::min<std::size_t>(static_cast<std::size_t>(entries), std::size_t{1} << bits);
-    palette.resize(std::size_t{1} << bits, qRgb(0, 0, 0));  // indexes past the table are black
+    palette.resize(std::size_t{1} << bits, Rgb(0, 0, 0));  // indexes past the table are black
     for (std::size_t i = 0; i < usable; ++i) {
       const unsigned char* q = data + paletteAt + 4 * i;
-      palette[i] = qRgb(q[2], q[1], q[0]);
+      palette[i] = Rgb(q[2], q[1], q[0]);
     }
   }
 
@@ -152,15 +150,13 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
   // Every pixel is written below: a buffer of the same size that no other picture shares is
   // filled again instead of made anew (the checks above have all passed, so `out` is only
   // touched now).
-  if (out.width() != width || out.height() != height || out.format() != QImage::Format_RGB32 || !out.isDetached())
-    out = NewImage(width, static_cast<int>(height));
-  QImage& img = out;
+  PreparePixels(out, width, static_cast<int>(height));
   // One loop per depth: the depth is looked at once, not at every pixel.
   auto rows = [&](auto pixel) {
     for (std::int64_t row = 0; row < height; ++row) {
       const unsigned char* src = data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride));
       const int y = static_cast<int>(topDown ? row : height - 1 - row);
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      std::uint32_t* line = PixelRow(out, y);
       for (int x = 0; x < width; ++x) line[x] = pixel(src, x);
     }
   };
@@ -171,20 +167,20 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
     case 16:
       rows([&](const unsigned char* src, int x) {
         const std::uint32_t v = static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8));
-        return qRgb(red.Value(v), green.Value(v), blue.Value(v));
+        return Rgb(red.Value(v), green.Value(v), blue.Value(v));
       });
       break;
     case 24:
       for (std::int64_t row = 0; row < height; ++row) {
         const int y = static_cast<int>(topDown ? row : height - 1 - row);
         Row24(data + pixelOffset + static_cast<std::size_t>(row * static_cast<std::int64_t>(stride)),
-              reinterpret_cast<QRgb*>(img.scanLine(y)), width);
+              PixelRow(out, y), width);
       }
       break;
     case 32:
       rows([&](const unsigned char* src, int x) {
         const std::uint32_t v = TReader{src + 4 * x, 4}.U32(0);
-        return qRgb(red.Value(v), green.Value(v), blue.Value(v));
+        return Rgb(red.Value(v), green.Value(v), blue.Value(v));
       });
       break;
   }
@@ -200,6 +196,174 @@ void DecodeDib(const unsigned char* data, std::size_t size, std::size_t pixelOff
 }
 
 }  // namespace
+
+// ---- Fonts, pens, brushes ---------------------------------------------------------------------
+
+void TGraphicsObject::Changed()
+{
+  if (OnChange) OnChange(this);
+}
+
+TFont::TFont() = default;
+TFont::~TFont() = default;
+
+void TFont::Change()
+{
+  FCache.reset();
+  Changed();
+}
+
+void TFont::SetName(const AnsiString& name)
+{
+  if (name.empty() || name == FName) return;
+  FName = name;
+  Change();
+}
+
+void TFont::SetHeight(int height)
+{
+  if (height == FHeight) return;
+  FHeight = height;
+  Change();
+}
+
+int TFont::Size() const { return static_cast<int>(std::lround(-FHeight * 72.0 / 96.0)); }
+
+void TFont::SetSize(int points) { SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0))); }
+
+void TFont::SetStyle(TFontStyles style)
+{
+  if (style == FStyle) return;
+  FStyle = style;
+  Change();
+}
+
+void TFont::SetColor(TColor color)
+{
+  if (color == FColor) return;
+  FColor = color;
+  Changed();  // the toolkit font does not hold the colour
+}
+
+void TFont::SetCharset(TFontCharset charset)
+{
+  if (charset == FCharset) return;
+  FCharset = charset;
+  Change();
+}
+
+void TFont::SetPitch(TFontPitch pitch)
+{
+  if (pitch == FPitch) return;
+  FPitch = pitch;
+  Change();
+}
+
+void TFont::Assign(const TPersistent* source)
+{
+  const auto* f = dynamic_cast<const TFont*>(source);
+  if (!f) {
+    TPersistent::Assign(source);
+    return;
+  }
+  if (f == this) return;
+  const bool same = FName == f->FName && FHeight == f->FHeight && FStyle == f->FStyle && FColor == f->FColor &&
+                    FCharset == f->FCharset && FPitch == f->FPitch;
+  FName = f->FName;
+  FHeight = f->FHeight;
+  FStyle = f->FStyle;
+  FColor = f->FColor;
+  FCharset = f->FCharset;
+  FPitch = f->FPitch;
+  if (!same) Change();
+}
+
+
+void TPen::SetColor(TColor color)
+{
+  if (color == FColor) return;
+  FColor = color;
+  Changed();
+}
+
+void TPen::SetWidth(int width)
+{
+  width = std::max(width, 1);
+  if (width == FWidth) return;
+  FWidth = width;
+  Changed();
+}
+
+void TPen::SetStyle(TPenStyle style)
+{
+  if (style == FStyle) return;
+  FStyle = style;
+  Changed();
+}
+
+void TPen::SetMode(TPenMode mode)
+{
+  if (mode == FMode) return;
+  FMode = mode;
+  Changed();
+}
+
+void TPen::Assign(const TPersistent* source)
+{
+  const auto* p = dynamic_cast<const TPen*>(source);
+  if (!p) {
+    TPersistent::Assign(source);
+    return;
+  }
+  FColor = p->FColor;
+  FWidth = p->FWidth;
+  FStyle = p->FStyle;
+  FMode = p->FMode;
+  Changed();
+}
+
+TBrush::TBrush() : FData(std::make_unique<HBRUSH__>()) { RegisterBrush(FData.get(), true); }
+TBrush::~TBrush() { RegisterBrush(FData.get(), false); }
+
+TColor TBrush::Color() const { return FData->Color; }
+TBrushStyle TBrush::Style() const { return FData->Style; }
+
+void TBrush::SetColor(TColor color)
+{
+  if (color == FData->Color && FData->Style != bsClear) return;
+  FData->Color = color;
+  // A colour makes a clear brush solid again, as in the class library.
+  if (FData->Style == bsClear) FData->Style = bsSolid;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle style)
+{
+  if (style == FData->Style) return;
+  FData->Style = style;
+  Changed();
+}
+
+void TBrush::SetBitmap(TBitmap* bitmap)
+{
+  FBitmap = bitmap;
+  FData->Pattern = bitmap ? PatternOf(*bitmap) : nullptr;
+  Changed();
+}
+
+void TBrush::Assign(const TPersistent* source)
+{
+  const auto* b = dynamic_cast<const TBrush*>(source);
+  if (!b) {
+    TPersistent::Assign(source);
+    return;
+  }
+  FData->Color = b->FData->Color;
+  FData->Style = b->FData->Style;
+  FData->Pattern = b->FData->Pattern;
+  FBitmap = b->FBitmap;
+  Changed();
+}
 
 // ---- TGraphic -------------------------------------------------------------------------------
 
@@ -233,28 +397,7 @@ private:
 
 }  // namespace
 
-QImage* TBitmapDC::Target()
-{
-  QImage& img = BitmapImage(*Bitmap);
-  return img.isNull() ? nullptr : &img;
-}
-
-namespace {
-
-// Drawing through the canvas counts as a change of the bitmap, so pictures and the controls
-// showing them hear of it.
-struct TOwnBitmapDC : TBitmapDC {
-  using TBitmapDC::TBitmapDC;
-  std::function<void()> OnChanged;
-  void Changed(const QRect&) override
-  {
-    if (OnChanged) OnChanged();
-  }
-};
-
-}  // namespace
-
-TBitmap::TBitmap() : FImage(std::make_unique<TBitmapPixels>()) {}
+TBitmap::TBitmap() : FImage(NewPixels()) {}
 
 TBitmap::~TBitmap()
 {
@@ -262,9 +405,9 @@ TBitmap::~TBitmap()
   FDC.reset();
 }
 
-int TBitmap::Width() const { return FImage->width(); }
-int TBitmap::Height() const { return FImage->height(); }
-bool TBitmap::Empty() const { return FImage->width() == 0 || FImage->height() == 0; }
+int TBitmap::Width() const { return PixelsWidth(*FImage); }
+int TBitmap::Height() const { return PixelsHeight(*FImage); }
+bool TBitmap::Empty() const { return Width() == 0 || Height() == 0; }
 
 void TBitmap::SetWidth(int w) { SetSize(w, Height()); }
 void TBitmap::SetHeight(int h) { SetSize(Width(), h); }
@@ -274,15 +417,7 @@ void TBitmap::SetSize(int w, int h)
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == Width() && h == Height()) return;
-  // The pixels that remain keep their place; new ones are white.
-  QImage img = NewImage(w, h);
-  if (!img.isNull()) {
-    img.fill(qRgb(255, 255, 255));
-    const int cw = std::min(w, Width()), ch = std::min(h, Height());
-    for (int y = 0; y < ch; ++y)
-      std::memcpy(img.scanLine(y), FImage->constScanLine(y), static_cast<std::size_t>(cw) * sizeof(QRgb));
-  }
-  *FImage = img;
+  ResizePixels(*FImage, w, h);
   Changed();
 }
 
@@ -294,7 +429,7 @@ void TBitmap::Assign(const TPersistent* source)
     return;
   }
   if (other == this) return;
-  *FImage = *other->FImage;
+  AssignPixels(*FImage, *other->FImage);
   FPixelFormat = other->FPixelFormat;
   FTransparent = other->FTransparent;
   FTransparentColor = other->FTransparentColor;
@@ -305,10 +440,10 @@ void TBitmap::Assign(const TPersistent* source)
 void TBitmap::Draw(TCanvas* canvas, const TRect& rect) const
 {
   if (!canvas || Empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
-  std::optional<QRgb> key;
-  if (FTransparent) key = ToQRgb(TransparentColor());
+  std::optional<TColor> key;
+  if (FTransparent) key = TransparentColor();
   const bool scaled = rect.Width() != Width() || rect.Height() != Height();
-  gdi::DrawImage(canvas->Handle(), rect, *FImage, scaled, key);
+  DrawPixels(canvas->Handle(), rect, *FImage, scaled, key);
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE__* instance, const AnsiString& name)
@@ -351,10 +486,8 @@ void TBitmap::LoadFromFile(const AnsiString& fileName)
   const std::uint32_t offBits = r.U32(10);
   // An offset that does not point past the file header means "right after the colour table".
   const std::size_t pixelOffset = offBits > kFileHeader ? offBits - kFileHeader : static_cast<std::size_t>(-1);
-  QImage img;
   TPixelFormat format = pfDevice;
-  DecodeDib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, pixelOffset, img, format);
-  *FImage = img;
+  DecodeDib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, pixelOffset, *FImage, format);
   FPixelFormat = format;
   Changed();
 }
@@ -362,22 +495,22 @@ void TBitmap::LoadFromFile(const AnsiString& fileName)
 TColor TBitmap::GetPixel(int x, int y) const
 {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return clNone;
-  return FromQRgb(FImage->pixel(x, y));
+  return PixelAt(*FImage, x, y);
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c)
 {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  FImage->setPixel(x, y, ToQRgb(c));
+  SetPixelAt(*FImage, x, y, c);
   Changed();
 }
 
 TCanvas* TBitmap::Canvas()
 {
   if (!FCanvas) {
-    auto dc = std::make_unique<TOwnBitmapDC>(this);
-    dc->OnChanged = [this] { Changed(); };
-    FDC = std::move(dc);
+    // Drawing through the canvas counts as a change of the bitmap, so pictures and the
+    // controls showing them hear of it.
+    FDC.reset(NewBitmapDC(this, [this] { Changed(); }));
     FCanvas = std::make_unique<TBitmapCanvas>(FDC.get());
   }
   return FCanvas.get();
@@ -404,11 +537,6 @@ void TBitmap::SetTransparentMode(TTransparentMode mode)
   Changed();
 }
 
-void TBitmapPixels::Set(TBitmap& bitmap, const QImage& image)
-{
-  *bitmap.FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
-  bitmap.Changed();
-}
 
 // ---- TPicture -------------------------------------------------------------------------------
 
@@ -508,3 +636,92 @@ void TPicture::LoadFromFile(const AnsiString& fileName)
   g->LoadFromFile(fileName);
   Adopt(std::move(g));
 }
+
+// ---- TCanvas ----------------------------------------------------------------------------------
+
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
+{
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetFont(const TFont* font) { FFont->Assign(font); }
+void TCanvas::SetPen(const TPen* pen) { FPen->Assign(pen); }
+void TCanvas::SetBrush(const TBrush* brush) { FBrush->Assign(brush); }
+
+void TCanvas::SetHandle(HDC__* dc) { FHandle = dc; }
+
+HDC__* TCanvas::RequireDC()
+{
+  if (FHandle && !IsLiveDC(FHandle)) FHandle = nullptr;
+  if (!FHandle) CreateHandle();
+  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+  gdi::SelectObjects(FHandle, *FFont, *FPen, *FBrush);
+  return FHandle;
+}
+
+HDC__* TCanvas::Handle() { return RequireDC(); }
+
+TPoint TCanvas::PenPos() { return gdi::PenPos(RequireDC()); }
+
+void TCanvas::SetPenPos(const TPoint& p) { MoveTo(p.x, p.y); }
+void TCanvas::MoveTo(int x, int y) { gdi::MoveTo(RequireDC(), x, y); }
+void TCanvas::LineTo(int x, int y) { gdi::LineTo(RequireDC(), x, y); }
+
+// The brush selected into the context is the canvas's own.
+void TCanvas::FillRect(const TRect& rect) { gdi::FillRect(RequireDC(), rect, *FBrush->Handle()); }
+void TCanvas::FrameRect(const TRect& rect) { gdi::FrameRect(RequireDC(), rect, *FBrush->Handle()); }
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) { gdi::Rectangle(RequireDC(), TRect(x1, y1, x2, y2)); }
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) { gdi::Ellipse(RequireDC(), TRect(x1, y1, x2, y2)); }
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+  gdi::RoundRect(RequireDC(), TRect(x1, y1, x2, y2), x3, y3);
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points) { gdi::Polygon(RequireDC(), points); }
+void TCanvas::Polyline(std::span<const TPoint> points) { gdi::Polyline(RequireDC(), points); }
+
+void TCanvas::Draw(int x, int y, const TGraphic* graphic)
+{
+  if (!graphic || graphic->Empty()) return;
+  RequireDC();
+  graphic->Draw(this, TRect(x, y, x + graphic->Width(), y + graphic->Height()));
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TGraphic* graphic)
+{
+  if (!graphic || graphic->Empty()) return;
+  RequireDC();
+  graphic->Draw(this, rect);
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect)
+{
+  if (!source) return;
+  HDC__* dst = RequireDC();
+  HDC__* src = source->RequireDC();
+  gdi::StretchBlt(dst, dest, src, sourceRect, FCopyMode);
+}
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text)
+{
+  HDC__* dc = RequireDC();
+  gdi::TextOut(dc, x, y, text);
+  gdi::MoveTo(dc, x + TextWidthOf(*FFont, text), y);
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
+{
+  gdi::TextRect(RequireDC(), rect, x, y, text, FBrush->Style() != bsClear);
+}
+
+int TCanvas::TextWidth(const AnsiString& text) { return TextWidthOf(*FFont, text); }
+int TCanvas::TextHeight(const AnsiString&) { return TextHeightOf(*FFont); }
+TSize TCanvas::TextExtent(const AnsiString& text) { return TSize{TextWidth(text), TextHeight(text)}; }
+
+TColor TCanvas::Pixels(int x, int y) { return gdi::GetPixel(RequireDC(), x, y); }
+void TCanvas::SetPixels(int x, int y, TColor color) { gdi::SetPixel(RequireDC(), x, y, color); }
+
+TRect TCanvas::ClipRect() { return gdi::Bounds(RequireDC()); }

@@ -25,6 +25,13 @@ struct HBRUSH__;
 struct TFontCache;     // the binding's font for a TFont (GraphicsQt.h)
 struct TBitmapPixels;  // the binding's pixels of a TBitmap (GraphicsQt.h)
 
+// Frees what the binding made for a font, a bitmap or a context (where their types are whole).
+struct TBindingFree {
+  void operator()(TFontCache* p) const;
+  void operator()(TBitmapPixels* p) const;
+  void operator()(HDC__* p) const;
+};
+
 // 0x00BBGGRR, or a system colour reference (0x80000000 | index; SysColorNames.h).
 using TColor = std::int32_t;
 constexpr TColor clBlack = 0x000000;
@@ -117,7 +124,7 @@ private:
   TColor FColor = clWindowText;
   TFontCharset FCharset = DEFAULT_CHARSET;
   TFontPitch FPitch = fpDefault;
-  mutable std::unique_ptr<TFontCache> FCache;
+  mutable std::unique_ptr<TFontCache, TBindingFree> FCache;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -242,10 +249,10 @@ public:
 
 private:
   friend struct TBitmapPixels;
-  std::unique_ptr<TBitmapPixels> FImage;
+  std::unique_ptr<TBitmapPixels, TBindingFree> FImage;
   TPixelFormat FPixelFormat = pfDevice;
   std::unique_ptr<TCanvas> FCanvas;
-  std::unique_ptr<HDC__> FDC;
+  std::unique_ptr<HDC__, TBindingFree> FDC;
   TColor FTransparentColor = clDefault;
   TTransparentMode FTransparentMode = tmAuto;
 };

@@ -1,21 +1,9 @@
 #include "Jpeg.h"
 
-#include <QByteArray>
-#include <QImage>
+#include <string>
 
 #include "Classes.h"
-#include "GraphicsQt.h"
-
-namespace {
-
-QImage DecodeJpeg(const QByteArray& bytes)
-{
-  QImage img;
-  if (!img.loadFromData(bytes, "JPEG") || img.isNull()) throw EInvalidGraphic("JPEG error");
-  return img;
-}
-
-}  // namespace
+#include "GraphicsBinding.h"
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
@@ -44,8 +32,7 @@ void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) const { FBitmap->Draw(
 
 void TJPEGImage::LoadFromData(const void* data, std::size_t size)
 {
-  const QImage img = DecodeJpeg(QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
-  SetBitmapImage(*FBitmap, img);
+  LoadJpegPixels(*FBitmap, data, size);
   FBitmap->SetPixelFormat(pf24bit);
   Changed();
 }

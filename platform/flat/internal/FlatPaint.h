@@ -1,34 +1,13 @@
-// Layer-internal: drawing routines the flat controls and the large button share. Game code
-// never includes this header.
+// Layer-internal: drawing routines the flat controls and the large button share. Those that
+// need the toolkit are in FlatPaintQt.cpp, the others in FlatPaint.cpp. Game code never
+// includes this header.
 #pragma once
 
-#include <memory>
-
 #include "Graphics.h"
-
-class QPainter;
-class QImage;
 
 // A colour between two others: `percent` of the way from `a` to `b` (system colours are
 // resolved first).
 TColor MixColors(TColor a, TColor b, int percent);
-
-// A painter on what a canvas draws on, in the canvas's coordinates, clipped to its bounds;
-// the canvas's picture is told of the change when the painter ends. Do not draw through the
-// canvas itself while one is open.
-class TCanvasPainter {
-public:
-  TCanvasPainter(TCanvas* canvas, bool antialias);
-  ~TCanvasPainter();
-  TCanvasPainter(const TCanvasPainter&) = delete;
-  TCanvasPainter& operator=(const TCanvasPainter&) = delete;
-  bool Active() const;
-  QPainter& P();
-
-private:
-  struct TData;
-  std::unique_ptr<TData> FData;
-};
 
 // A one-pixel frame along the inside of `r`: the top and left edges in `topLeft`, the bottom
 // and right ones in `bottomRight`.

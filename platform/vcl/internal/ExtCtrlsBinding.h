@@ -1,5 +1,4 @@
-// Layer-internal: what the timers and the image controls (ExtCtrls.cpp, ExtCtrlsControls.cpp)
-// ask of the toolkit, in the layer's own types. ExtCtrlsQt.cpp is the binding behind it.
+// Layer-internal: what the timers (ExtCtrls.cpp) ask of the toolkit, in the layer's own types. ExtCtrlsQt.cpp is the binding behind it.
 #pragma once
 
 #include <functional>
@@ -19,6 +18,3 @@ struct TTimerImpl {
   // Frees the timer once the toolkit is out of its tick (a timer freed from its own tick).
   virtual void FreeLater() = 0;
 };
-
-// Whether the brush fills with a bitmap (what its bitmap held when it was given the brush).
-bool BrushHasPattern(const TBrush& brush);

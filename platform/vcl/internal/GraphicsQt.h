@@ -1,10 +1,14 @@
-// Layer-internal: device contexts and brushes on Qt, and the drawing routines that TCanvas and
-// the Windows drawing functions share. Game code never includes this header.
+// Layer-internal: the toolkit's side of the graphics: colours, fonts, pixels and device contexts
+// on Qt, and the drawing routines that TCanvas and the Windows drawing functions share
+// (declared in GraphicsBinding.h; this header adds what takes the toolkit's types). Game code
+// never includes this header.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -16,6 +20,7 @@
 #include "DeviceContext.h"
 #include "Windows.h"
 #include "Graphics.h"
+#include "GraphicsBinding.h"
 
 // Colours. A system colour resolves through the application's table; clNone and clDefault
 // give black.
@@ -36,6 +41,7 @@ inline const QFont& ToQFont(const TFont& font) { return TFontCache::Of(font); }
 // The pixels of a bitmap: an image of the toolkit (RGB32, or null when empty).
 struct TBitmapPixels : QImage {
   TBitmapPixels() = default;
+  explicit TBitmapPixels(const QImage& image) : QImage(image) {}
   TBitmapPixels& operator=(const QImage& image)
   {
     QImage::operator=(image);
@@ -48,14 +54,6 @@ inline QImage& BitmapImage(TBitmap& bitmap) { return TBitmapPixels::Of(bitmap); 
 inline const QImage& BitmapImage(const TBitmap& bitmap) { return TBitmapPixels::Of(bitmap); }
 // Gives the bitmap these pixels (converted to RGB32) and tells its watchers.
 inline void SetBitmapImage(TBitmap& bitmap, const QImage& image) { TBitmapPixels::Set(bitmap, image); }
-
-struct HBRUSH__ {
-  TColor Color = clWhite;
-  TBrushStyle Style = bsSolid;
-  QImage Pattern;  // a bitmap brush when not null
-  bool Created = false;  // made by CreateSolidBrush: DeleteObject frees it
-  bool IsNull() const { return Pattern.isNull() && Style == bsClear; }
-};
 
 struct TPenState {
   TColor Color = clBlack;
@@ -111,29 +109,64 @@ struct TBitmapDC : HDC__ {
   TBitmap* Bitmap;
 };
 
-// Whether a pointer is a live context (Windows functions check the handles they get).
-bool IsLiveDC(HDC__* dc);
-bool IsLiveBrush(HBRUSH__* brush);
-void RegisterBrush(HBRUSH__* brush, bool live);
+// The toolkit's brush for a brush (a bitmap brush tiles its pixels from the origin).
+QBrush ToQBrush(const HBRUSH__& brush);
 
-// Drawing routines on a context, in logical coordinates. Rectangles exclude right and bottom.
 namespace gdi {
-void FillRect(HDC__* dc, const TRect& rect, const HBRUSH__& brush);
-void FrameRect(HDC__* dc, const TRect& rect, const HBRUSH__& brush);
-void Rectangle(HDC__* dc, const TRect& rect);
-void Ellipse(HDC__* dc, const TRect& rect);
-void RoundRect(HDC__* dc, const TRect& rect, int rx, int ry);
-void Polygon(HDC__* dc, std::span<const TPoint> points);
-void Polyline(HDC__* dc, std::span<const TPoint> points);
-void LineTo(HDC__* dc, int x, int y);
-void TextOut(HDC__* dc, int x, int y, const AnsiString& text);
-void TextRect(HDC__* dc, const TRect& rect, int x, int y, const AnsiString& text, bool opaque);
-int DrawText(HDC__* dc, const AnsiString& text, TRect& rect, UINT format);
-TColor GetPixel(HDC__* dc, int x, int y);
-void SetPixel(HDC__* dc, int x, int y, TColor color);
-// Copies a source rectangle to a destination rectangle (scaling when the sizes differ).
-bool StretchBlt(HDC__* dst, const TRect& dest, HDC__* src, const TRect& source, DWORD rop);
 // Draws an image into the destination rectangle, scaled smoothly or not, leaving out the
 // pixels of `key` when given.
 void DrawImage(HDC__* dst, const TRect& dest, const QImage& image, bool smooth, std::optional<QRgb> key);
 }  // namespace gdi
+
+// A painter on a context's target in logical coordinates, clipped to the context's bounds;
+// tells the context what changed (what Touch was given) when it ends. Edges are aliased
+// unless `antialias`; text is smoothed.
+class TDCPainter {
+public:
+  explicit TDCPainter(HDC__* dc, bool antialias = false) : FDC(dc)
+  {
+    QImage* t = dc ? dc->Target() : nullptr;
+    if (!t || t->isNull()) return;
+    FBounds = dc->Bounds();
+    FActive = FPainter.begin(t);
+    if (!FActive) return;
+    // A painter is made for every drawing call: it is set up only where it differs from a
+    // new painter on the whole target (an aliased one that smooths text).
+    const QPoint origin = dc->Origin();
+    if (!origin.isNull()) FPainter.translate(origin);
+    if (FBounds != t->rect().translated(-origin)) FPainter.setClipRect(FBounds);
+    if (FPainter.testRenderHint(QPainter::Antialiasing) != antialias) FPainter.setRenderHint(QPainter::Antialiasing, antialias);
+    if (antialias) FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!FPainter.testRenderHint(QPainter::TextAntialiasing)) FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  ~TDCPainter()
+  {
+    if (!FActive) return;
+    FPainter.end();
+    const QRect changed = FChanged.intersected(FBounds);
+    if (!changed.isEmpty()) FDC->Changed(changed);
+  }
+  TDCPainter(const TDCPainter&) = delete;
+  TDCPainter& operator=(const TDCPainter&) = delete;
+
+  bool Active() const { return FActive; }
+  QPainter& P() { return FPainter; }
+  void Touch(const QRect& r) { FChanged = FChanged.united(r); }
+  // Everything the painter may reach counts as changed.
+  void TouchAll() { FChanged = FBounds; }
+
+private:
+  HDC__* FDC;
+  QPainter FPainter;
+  QRect FBounds;
+  QRect FChanged;
+  bool FActive = false;
+};
+
+// A painter on what a canvas draws on (its context, with the canvas's objects selected), for
+// drawing the canvas's own routines cannot do; the whole of it counts as changed. Do not
+// draw through the canvas itself while one is open.
+class TCanvasPainter : public TDCPainter {
+public:
+  TCanvasPainter(TCanvas* canvas, bool antialias) : TDCPainter(canvas->Handle(), antialias) { TouchAll(); }
+};

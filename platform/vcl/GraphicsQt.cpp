@@ -1,5 +1,8 @@
-// Fonts, pens, brushes, canvases and the drawing routines behind them, on QPainter. Drawing
-// is aliased and follows the Windows pixel rules (see Graphics.h).
+// The graphics on the toolkit: colours, the font behind a TFont and its metrics, a bitmap's
+// pixels in a QImage of 32-bit RGB (the top byte unused), device contexts, and the drawing
+// routines behind canvases and the Windows drawing functions, on QPainter. Drawing is aliased
+// and follows the Windows pixel rules (see Graphics.h). The graphics classes' rules are in
+// Graphics.cpp.
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -125,90 +129,11 @@ int TextAdvance(const QFont& font, const QString& text)
   return w;
 }
 
-// ---- Graphics objects ---------------------------------------------------------------------------
-
-void TGraphicsObject::Changed()
-{
-  if (OnChange) OnChange(this);
-}
-
-TFont::TFont() = default;
-TFont::~TFont() = default;
-
-void TFont::Change()
-{
-  FCache.reset();
-  Changed();
-}
-
-void TFont::SetName(const AnsiString& name)
-{
-  if (name.empty() || name == FName) return;
-  FName = name;
-  Change();
-}
-
-void TFont::SetHeight(int height)
-{
-  if (height == FHeight) return;
-  FHeight = height;
-  Change();
-}
-
-int TFont::Size() const { return static_cast<int>(std::lround(-FHeight * 72.0 / 96.0)); }
-
-void TFont::SetSize(int points) { SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0))); }
-
-void TFont::SetStyle(TFontStyles style)
-{
-  if (style == FStyle) return;
-  FStyle = style;
-  Change();
-}
-
-void TFont::SetColor(TColor color)
-{
-  if (color == FColor) return;
-  FColor = color;
-  Changed();  // the toolkit font does not hold the colour
-}
-
-void TFont::SetCharset(TFontCharset charset)
-{
-  if (charset == FCharset) return;
-  FCharset = charset;
-  Change();
-}
-
-void TFont::SetPitch(TFontPitch pitch)
-{
-  if (pitch == FPitch) return;
-  FPitch = pitch;
-  Change();
-}
-
-void TFont::Assign(const TPersistent* source)
-{
-  const auto* f = dynamic_cast<const TFont*>(source);
-  if (!f) {
-    TPersistent::Assign(source);
-    return;
-  }
-  if (f == this) return;
-  const bool same = FName == f->FName && FHeight == f->FHeight && FStyle == f->FStyle && FColor == f->FColor &&
-                    FCharset == f->FCharset && FPitch == f->FPitch;
-  FName = f->FName;
-  FHeight = f->FHeight;
-  FStyle = f->FStyle;
-  FColor = f->FColor;
-  FCharset = f->FCharset;
-  FPitch = f->FPitch;
-  if (!same) Change();
-}
+// ---- Fonts ----------------------------------------------------------------------------------------
 
 const QFont& TFontCache::Of(const TFont& font)
 {
-  std::unique_ptr<TFontCache>& cache = font.FCache;
+  auto& cache = font.FCache;
   if (cache && cache->Generation == gFontGeneration) return cache->Font;
   QFont f;
   f.setFamily(FontFamilyFor(font.FName));
@@ -232,96 +157,10 @@ const QFont& TFontCache::Of(const TFont& font)
       px = font.FHeight;
   }
   f.setPixelSize(std::max(px, 1));
-  if (!cache) cache = std::make_unique<TFontCache>();
+  if (!cache) cache.reset(new TFontCache());
   cache->Font = f;
   cache->Generation = gFontGeneration;
   return cache->Font;
-}
-
-void TPen::SetColor(TColor color)
-{
-  if (color == FColor) return;
-  FColor = color;
-  Changed();
-}
-
-void TPen::SetWidth(int width)
-{
-  width = std::max(width, 1);
-  if (width == FWidth) return;
-  FWidth = width;
-  Changed();
-}
-
-void TPen::SetStyle(TPenStyle style)
-{
-  if (style == FStyle) return;
-  FStyle = style;
-  Changed();
-}
-
-void TPen::SetMode(TPenMode mode)
-{
-  if (mode == FMode) return;
-  FMode = mode;
-  Changed();
-}
-
-void TPen::Assign(const TPersistent* source)
-{
-  const auto* p = dynamic_cast<const TPen*>(source);
-  if (!p) {
-    TPersistent::Assign(source);
-    return;
-  }
-  FColor = p->FColor;
-  FWidth = p->FWidth;
-  FStyle = p->FStyle;
-  FMode = p->FMode;
-  Changed();
-}
-
-TBrush::TBrush() : FData(std::make_unique<HBRUSH__>()) { RegisterBrush(FData.get(), true); }
-TBrush::~TBrush() { RegisterBrush(FData.get(), false); }
-
-TColor TBrush::Color() const { return FData->Color; }
-TBrushStyle TBrush::Style() const { return FData->Style; }
-
-void TBrush::SetColor(TColor color)
-{
-  if (color == FData->Color && FData->Style != bsClear) return;
-  FData->Color = color;
-  // A colour makes a clear brush solid again, as in the class library.
-  if (FData->Style == bsClear) FData->Style = bsSolid;
-  Changed();
-}
-
-void TBrush::SetStyle(TBrushStyle style)
-{
-  if (style == FData->Style) return;
-  FData->Style = style;
-  Changed();
-}
-
-void TBrush::SetBitmap(TBitmap* bitmap)
-{
-  FBitmap = bitmap;
-  FData->Pattern = (bitmap && !bitmap->Empty()) ? BitmapImage(*bitmap) : QImage();
-  Changed();
-}
-
-void TBrush::Assign(const TPersistent* source)
-{
-  const auto* b = dynamic_cast<const TBrush*>(source);
-  if (!b) {
-    TPersistent::Assign(source);
-    return;
-  }
-  FData->Color = b->FData->Color;
-  FData->Style = b->FData->Style;
-  FData->Pattern = b->FData->Pattern;
-  FBitmap = b->FBitmap;
-  Changed();
 }
 
 // ---- Contexts ---------------------------------------------------------------------------------
@@ -385,56 +224,17 @@ QImage HDC__::Read(const QRect& rect)
 
 namespace {
 
-// A painter on a context's target in logical coordinates, clipped to the context's bounds;
-// tells the context what changed when it ends.
-class TDCPainter {
-public:
-  explicit TDCPainter(HDC__* dc) : FDC(dc)
-  {
-    QImage* t = dc ? dc->Target() : nullptr;
-    if (!t || t->isNull()) return;
-    FBounds = dc->Bounds();
-    FActive = FPainter.begin(t);
-    if (!FActive) return;
-    // A painter is made for every drawing call: it is set up only where it differs from a
-    // new painter on the whole target (an aliased one that smooths text).
-    const QPoint origin = dc->Origin();
-    if (!origin.isNull()) FPainter.translate(origin);
-    if (FBounds != t->rect().translated(-origin)) FPainter.setClipRect(FBounds);
-    if (FPainter.testRenderHint(QPainter::Antialiasing)) FPainter.setRenderHint(QPainter::Antialiasing, false);
-    if (!FPainter.testRenderHint(QPainter::TextAntialiasing)) FPainter.setRenderHint(QPainter::TextAntialiasing, true);
-  }
-  ~TDCPainter()
-  {
-    if (!FActive) return;
-    FPainter.end();
-    const QRect changed = FChanged.intersected(FBounds);
-    if (!changed.isEmpty()) FDC->Changed(changed);
-  }
-  TDCPainter(const TDCPainter&) = delete;
-  TDCPainter& operator=(const TDCPainter&) = delete;
-
-  bool Active() const { return FActive; }
-  QPainter& P() { return FPainter; }
-  void Touch(const QRect& r) { FChanged = FChanged.united(r); }
-
-private:
-  HDC__* FDC;
-  QPainter FPainter;
-  QRect FBounds;
-  QRect FChanged;
-  bool FActive = false;
-};
-
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 // A brush with a bitmap paints the bitmap whatever its style, as a pattern brush does.
-bool IsClear(const HBRUSH__& b) { return b.Style == bsClear && b.Pattern.isNull(); }
+bool IsClear(const HBRUSH__& b) { return b.Style == bsClear && !b.Pattern; }
+
+}  // namespace
 
 QBrush ToQBrush(const HBRUSH__& b)
 {
   if (IsClear(b)) return QBrush(Qt::NoBrush);
-  if (!b.Pattern.isNull()) return QBrush(b.Pattern);
+  if (b.Pattern) return QBrush(*b.Pattern);
   const QColor c = ToQColor(b.Color);
   switch (b.Style) {
     case bsHorizontal: return QBrush(c, Qt::HorPattern);
@@ -446,6 +246,8 @@ QBrush ToQBrush(const HBRUSH__& b)
     default: return QBrush(c);
   }
 }
+
+namespace {
 
 bool SimplePen(const TPenState& pen) { return pen.Width <= 1 && (pen.Style == psSolid || pen.Style == psInsideFrame); }
 
@@ -981,114 +783,114 @@ void DrawImage(HDC__* dst, const TRect& dest, const QImage& image, bool smooth, 
 
 }  // namespace gdi
 
-// ---- TCanvas ----------------------------------------------------------------------------------
+// ---- What the graphics classes ask of the binding -------------------------------------------------
 
-TCanvas::TCanvas() : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
+void TBindingFree::operator()(TFontCache* p) const { delete p; }
+void TBindingFree::operator()(TBitmapPixels* p) const { delete p; }
+void TBindingFree::operator()(HDC__* p) const { delete p; }
+
+int TextWidthOf(const TFont& font, const AnsiString& text) { return TextAdvance(ToQFont(font), ToQString(text)); }
+int TextHeightOf(const TFont& font) { return WinMetrics(ToQFont(font)).Height(); }
+
+namespace {
+
+QImage NewImage(int w, int h)
 {
+  if (w <= 0 || h <= 0) return QImage();
+  QImage img(w, h, QImage::Format_RGB32);
+  if (img.isNull()) throw EOutOfMemory("Out of memory");
+  return img;
 }
 
-TCanvas::~TCanvas() = default;
+}  // namespace
 
-void TCanvas::SetFont(const TFont* font) { FFont->Assign(font); }
-void TCanvas::SetPen(const TPen* pen) { FPen->Assign(pen); }
-void TCanvas::SetBrush(const TBrush* brush) { FBrush->Assign(brush); }
+TBitmapPixels* NewPixels() { return new TBitmapPixels(); }
+int PixelsWidth(const TBitmapPixels& pixels) { return pixels.width(); }
+int PixelsHeight(const TBitmapPixels& pixels) { return pixels.height(); }
+void AssignPixels(TBitmapPixels& to, const TBitmapPixels& from) { to = from; }
 
-void TCanvas::SetHandle(HDC__* dc) { FHandle = dc; }
-
-HDC__* TCanvas::RequireDC()
+void ResizePixels(TBitmapPixels& pixels, int w, int h)
 {
-  if (FHandle && !IsLiveDC(FHandle)) FHandle = nullptr;
-  if (!FHandle) CreateHandle();
-  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
-  HDC__* dc = FHandle;
-  dc->Font = ToQFont(*FFont);
-  dc->TextColor = FFont->Color();
-  dc->Pen = TPenState{FPen->Color(), FPen->Width(), FPen->Style()};
-  dc->Brush = *FBrush->Handle();
+  QImage img = NewImage(w, h);
+  if (!img.isNull()) {
+    img.fill(qRgb(255, 255, 255));
+    const int cw = std::min(w, pixels.width()), ch = std::min(h, pixels.height());
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(img.scanLine(y), pixels.constScanLine(y), static_cast<std::size_t>(cw) * sizeof(QRgb));
+  }
+  pixels = img;
+}
+
+void PreparePixels(TBitmapPixels& pixels, int w, int h)
+{
+  if (pixels.width() != w || pixels.height() != h || pixels.format() != QImage::Format_RGB32 || !pixels.isDetached())
+    pixels = NewImage(w, h);
+}
+
+std::uint32_t* PixelRow(TBitmapPixels& pixels, int y) { return reinterpret_cast<std::uint32_t*>(pixels.scanLine(y)); }
+TColor PixelAt(const TBitmapPixels& pixels, int x, int y) { return FromQRgb(pixels.pixel(x, y)); }
+void SetPixelAt(TBitmapPixels& pixels, int x, int y, TColor color) { pixels.setPixel(x, y, ToQRgb(color)); }
+
+std::shared_ptr<const TBitmapPixels> PatternOf(const TBitmap& bitmap)
+{
+  if (bitmap.Empty()) return nullptr;
+  return std::make_shared<const TBitmapPixels>(BitmapImage(bitmap));
+}
+
+void DrawPixels(HDC__* dc, const TRect& dest, const TBitmapPixels& pixels, bool smooth, std::optional<TColor> key)
+{
+  std::optional<QRgb> rgb;
+  if (key) rgb = ToQRgb(*key);
+  gdi::DrawImage(dc, dest, pixels, smooth, rgb);
+}
+
+QImage* TBitmapDC::Target()
+{
+  QImage& img = BitmapImage(*Bitmap);
+  return img.isNull() ? nullptr : &img;
+}
+
+namespace {
+
+struct TOwnBitmapDC : TBitmapDC {
+  TOwnBitmapDC(TBitmap* bitmap, std::function<void()> changed) : TBitmapDC(bitmap), OnChanged(std::move(changed)) {}
+  std::function<void()> OnChanged;
+  void Changed(const QRect&) override
+  {
+    if (OnChanged) OnChanged();
+  }
+};
+
+}  // namespace
+
+HDC__* NewBitmapDC(TBitmap* bitmap, std::function<void()> changed) { return new TOwnBitmapDC(bitmap, std::move(changed)); }
+
+void TBitmapPixels::Set(TBitmap& bitmap, const QImage& image)
+{
+  *bitmap.FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+  bitmap.Changed();
+}
+
+namespace gdi {
+
+void SelectObjects(HDC__* dc, const TFont& font, const TPen& pen, const TBrush& brush)
+{
+  dc->Font = ToQFont(font);
+  dc->TextColor = font.Color();
+  dc->Pen = TPenState{pen.Color(), pen.Width(), pen.Style()};
+  dc->Brush = *brush.Handle();
   dc->Brush.Created = false;
-  dc->BkMode = FBrush->Style() == bsSolid ? OPAQUE : TRANSPARENT;
-  dc->BkColor = FBrush->Color();
-  return dc;
+  dc->BkMode = brush.Style() == bsSolid ? OPAQUE : TRANSPARENT;
+  dc->BkColor = brush.Color();
 }
 
-HDC__* TCanvas::Handle() { return RequireDC(); }
+TPoint PenPos(HDC__* dc) { return TPoint(dc->PenPos.x(), dc->PenPos.y()); }
+void MoveTo(HDC__* dc, int x, int y) { dc->PenPos = QPoint(x, y); }
 
-TPoint TCanvas::PenPos()
+TRect Bounds(HDC__* dc)
 {
-  HDC__* dc = RequireDC();
-  return TPoint(dc->PenPos.x(), dc->PenPos.y());
-}
-
-void TCanvas::SetPenPos(const TPoint& p) { MoveTo(p.x, p.y); }
-void TCanvas::MoveTo(int x, int y) { RequireDC()->PenPos = QPoint(x, y); }
-void TCanvas::LineTo(int x, int y) { gdi::LineTo(RequireDC(), x, y); }
-
-void TCanvas::FillRect(const TRect& rect)
-{
-  HDC__* dc = RequireDC();
-  gdi::FillRect(dc, rect, dc->Brush);
-}
-
-void TCanvas::FrameRect(const TRect& rect)
-{
-  HDC__* dc = RequireDC();
-  gdi::FrameRect(dc, rect, dc->Brush);
-}
-
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2) { gdi::Rectangle(RequireDC(), TRect(x1, y1, x2, y2)); }
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) { gdi::Ellipse(RequireDC(), TRect(x1, y1, x2, y2)); }
-
-void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
-{
-  gdi::RoundRect(RequireDC(), TRect(x1, y1, x2, y2), x3, y3);
-}
-
-void TCanvas::Polygon(std::span<const TPoint> points) { gdi::Polygon(RequireDC(), points); }
-void TCanvas::Polyline(std::span<const TPoint> points) { gdi::Polyline(RequireDC(), points); }
-
-void TCanvas::Draw(int x, int y, const TGraphic* graphic)
-{
-  if (!graphic || graphic->Empty()) return;
-  RequireDC();
-  graphic->Draw(this, TRect(x, y, x + graphic->Width(), y + graphic->Height()));
-}
-
-void TCanvas::StretchDraw(const TRect& rect, const TGraphic* graphic)
-{
-  if (!graphic || graphic->Empty()) return;
-  RequireDC();
-  graphic->Draw(this, rect);
-}
-
-void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect)
-{
-  if (!source) return;
-  HDC__* dst = RequireDC();
-  HDC__* src = source->RequireDC();
-  gdi::StretchBlt(dst, dest, src, sourceRect, FCopyMode);
-}
-
-void TCanvas::TextOut(int x, int y, const AnsiString& text)
-{
-  HDC__* dc = RequireDC();
-  gdi::TextOut(dc, x, y, text);
-  dc->PenPos = QPoint(x + TextAdvance(dc->Font, ToQString(text)), y);
-}
-
-void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
-{
-  gdi::TextRect(RequireDC(), rect, x, y, text, FBrush->Style() != bsClear);
-}
-
-int TCanvas::TextWidth(const AnsiString& text) { return TextAdvance(ToQFont(*FFont), ToQString(text)); }
-int TCanvas::TextHeight(const AnsiString& text) { return WinMetrics(ToQFont(*FFont)).Height(); }
-TSize TCanvas::TextExtent(const AnsiString& text) { return TSize{TextWidth(text), TextHeight(text)}; }
-
-TColor TCanvas::Pixels(int x, int y) { return gdi::GetPixel(RequireDC(), x, y); }
-void TCanvas::SetPixels(int x, int y, TColor color) { gdi::SetPixel(RequireDC(), x, y, color); }
-
-TRect TCanvas::ClipRect()
-{
-  const QRect r = RequireDC()->Bounds();
+  const QRect r = dc->Bounds();
   return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
+
+}  // namespace gdi
