@@ -101,7 +101,7 @@ TEST(ReplyReading, TimeOfDay)
   struct Case {
     const char* text;
     bool ok;
-    int h, m, s;
+    int h = 0, m = 0, s = 0;
   } cases[] = {
       {" 9:05:00", true, 9, 5, 0},   {"23:59:59", true, 23, 59, 59}, {"00:00:00", true, 0, 0, 0},
       {"12:00:00  ", true, 12, 0, 0}, {" 7: 5: 3", true, 7, 5, 3},   {"  :  :  ", false},
@@ -112,7 +112,9 @@ TEST(ReplyReading, TimeOfDay)
   for (const Case& c : cases) {
     double time = -1;
     EXPECT_EQ(Reply::ReadTime(c.text, time), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(time, (c.h * 3600000.0 + c.m * 60000.0 + c.s * 1000.0) / 86400000.0) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(time, (c.h * 3600000.0 + c.m * 60000.0 + c.s * 1000.0) / 86400000.0) << c.text;
+    }
   }
 }
 
@@ -130,7 +132,9 @@ TEST(ReplyReading, Integers)
   for (const Case& c : cases) {
     Integer v = 0;
     EXPECT_EQ(Reply::ReadInteger(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
@@ -428,7 +432,9 @@ TEST_F(ReplyFormTest, TheQuestionWrapsAndIsCentredInItsFrame)
       EXPECT_LE(h, 84);
       EXPECT_GE(f->QText->Width(), 318);
       EXPECT_LE(f->QText->Width(), 319);
-      if (std::string(question).size() > 20) EXPECT_GT(h, 40);
+      if (std::string(question).size() > 20) {
+        EXPECT_GT(h, 40);
+      }
       PressKey(f, Qt::Key_Escape);
     });
   }
