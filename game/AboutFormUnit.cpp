@@ -1,5 +1,8 @@
 #include "AboutFormUnit.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Windows.h"
 
 // The box's picture, 400 x 228 at 24 bits, made by the build from content/forms/About.svg.
@@ -30,6 +33,8 @@ constexpr const char* kAboutText =
     "\r\n"
     "С наилучшими пожеланиями,\r\n"
     "студия Brenvoll, 2003";
+constexpr const char* kWebHeading = "Web Site: ";
+constexpr const char* kMailHeading = "E-Mail: ";
 
 void ArialFont(TFont* font)
 {
@@ -49,6 +54,29 @@ TLabel* Link(TAboutForm* form, const char* name, int left, int top, int width, c
   l->Font()->SetStyle(TFontStyles{fsUnderline});
   l->SetCursor(crHandPoint);
   return l;
+}
+
+// Puts the link at the end of its heading's line of the about text, where the text's font
+// lays that line out: a face other than the one the box was drawn with wraps the text and
+// spaces its lines otherwise, and the link would stand off its heading. The link is at
+// least a line high, so its underline shows.
+void StandAfterHeading(TLabel* link, const TLabel* text, const char* heading)
+{
+  const char* caption = text->Caption().c_str();
+  const char* at = std::strstr(caption, heading);
+  if (!at) return;
+  TBitmap scratch;
+  scratch.SetSize(1, 1);
+  TCanvas* c = scratch.Canvas();
+  c->SetFont(text->Font());
+  // The text up to the end of the heading, laid out as the label lays out its caption: its
+  // last line is the heading's.
+  RECT through{0, 0, text->Width(), 0};
+  const int length = static_cast<int>(at - caption + std::strlen(heading));
+  DrawTextA(c->Handle(), caption, length, &through, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+  const int line = c->TextHeight(heading);
+  link->SetBounds(text->Left() + c->TextWidth(heading), text->Top() + through.Bottom - line, link->Width(),
+                  std::max(link->Height(), line));
 }
 
 }  // namespace
@@ -83,6 +111,8 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner)
 
   Label2 = Link(this, "Label2", 69, 405, 181, AboutWebAddress);
   Label3 = Link(this, "Label3", 56, 420, 166, AboutMailAddress);
+  StandAfterHeading(Label2, Label1, kWebHeading);
+  StandAfterHeading(Label3, Label1, kMailHeading);
 
   OKButton = PlaceControl<TFlatButton>(this, "OKButton", this, 451, 443, 90, 23);
   OKButton->SetCaption("OK");

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +94,56 @@ TEST_F(AboutBoxTest, ShowsItsPictureFromTheTopLeftCutToTheImageBox)
   for (auto [x, y] : {std::pair{8, 300}, std::pair{551, 300}, std::pair{300, 8}, std::pair{300, 475}}) {
     const QRgb p = shown.pixel(x, y);
     EXPECT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)), clBlack) << x << "," << y;
+  }
+  FreeAndNil(AboutForm);
+}
+
+// Each address stands on its heading's line, whatever face "Arial" is here: the tops of the
+// heading's black letters and of the address's blue ones are one row, and the blue underline
+// shows under the address.
+TEST_F(AboutBoxTest, EachAddressStandsOnItsHeadingsLineUnderlined)
+{
+  QImage shown;
+  ShowBox([&](TForm* f) {
+    shown = ComposeWindow(f);
+    PressKey(f, Qt::Key_Escape);
+  });
+  ASSERT_FALSE(shown.isNull());
+  // Not the box's yellow: the text's ink, smoothed edges and all.
+  auto ink = [&](int x, int y, bool blue) {
+    const QRgb p = shown.pixel(x, y);
+    const bool dark = qRed(p) < 140 && qGreen(p) < 140;
+    return dark && (blue ? qBlue(p) > qRed(p) + 60 : qBlue(p) < 90);
+  };
+  auto firstRow = [&](int left, int right, int top, int bottom, bool blue) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (ink(x, y, blue)) return y;
+    return -1;
+  };
+  // Where this build lays the links out is what is looked at, not the designed numbers.
+  Application->CreateForm(AboutForm);
+  for (TLabel* link : {AboutForm->Label2, AboutForm->Label3}) {
+    SCOPED_TRACE(link->Name().c_str());
+    const int left = link->Left(), top = link->Top(), bottom = top + link->Height();
+    const int address = firstRow(left, left + link->Width(), top, bottom, true);
+    ASSERT_GE(address, 0) << "the address shows";
+    const int heading = firstRow(19, left - 1, address - 6, address + 6, false);
+    ASSERT_GE(heading, 0) << "the heading shows beside it";
+    EXPECT_LE(std::abs(heading - address), 1) << "heading ink from row " << heading << ", address ink from row " << address;
+    // The underline: a row of blue under the letters, most of the address's length.
+    int from = link->Left() + link->Width(), to = 0, longest = 0;
+    for (int y = address; y < bottom; ++y) {
+      int row = 0;
+      for (int x = left; x < left + link->Width(); ++x) {
+        if (!ink(x, y, true)) continue;
+        ++row;
+        from = std::min(from, x);
+        to = std::max(to, x);
+      }
+      longest = std::max(longest, row);
+    }
+    EXPECT_GE(longest, (to - from) * 8 / 10) << "the underline shows";
   }
   FreeAndNil(AboutForm);
 }
