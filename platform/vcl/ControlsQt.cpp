@@ -581,6 +581,13 @@ bool TControlWidget::event(QEvent* e)
   }
   switch (e->type()) {
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // A key its client left, handed on by the toolkit: the control had it already.
+      if (Impl && Impl->ForwardingToClient) {
+        e->accept();
+        return true;
+      }
+      if (e->type() == QEvent::KeyRelease) break;
       // Tab and Shift+Tab too: keyboard navigation is the form's (CM_DIALOGKEY).
       keyPressEvent(static_cast<QKeyEvent*>(e));
       return true;
@@ -824,7 +831,8 @@ public:
         DeliverKeyRelease(w, static_cast<QKeyEvent*>(e));
         if (!Alive(w)) return true;
         w->Impl->Relay = nullptr;
-        return !relay.UpReached;
+        if (relay.UpReached) Forward(w, e);
+        return true;
       }
       case QEvent::ShortcutOverride: return false;
       case QEvent::MouseButtonPress:
@@ -871,13 +879,27 @@ private:
     // with other characters, only its characters (a key used up by OnKeyDown still types, as
     // WM_CHAR follows on Windows), or not at all.
     const QString text = e->text();
-    if (relay.DownReached && relay.Chars == text) return false;
+    if (relay.DownReached && relay.Chars == text) {
+      Forward(w, e);
+      return true;
+    }
     if (relay.Chars.isEmpty()) return true;
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, e->modifiers() & ~Qt::ControlModifier, relay.Chars);
-    FForwarding = true;
-    QCoreApplication::sendEvent(FClient, &typed);
-    FForwarding = false;
+    Forward(w, &typed);
     return true;
+  }
+
+  // The client has the key; what it leaves stops at the control's widget (see
+  // ForwardingToClient), as the control's messages had the key already.
+  void Forward(const QPointer<TControlWidget>& w, QEvent* e)
+  {
+    FForwarding = true;
+    w->Impl->ForwardingToClient = true;
+    QPointer<QWidget> client(FClient);
+    QCoreApplication::sendEvent(FClient, e);
+    if (client) FForwarding = false;
+    if (Alive(w)) w->Impl->ForwardingToClient = false;
+    e->accept();
   }
 
   QPointer<TControlWidget> FControl;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -194,6 +195,26 @@ TEST_F(UserSelectTest, ANewPlayerIsMadeFromTheNameAsTypedAndThePickedLogo)
   EXPECT_EQ(Taken->FScores, 30);
   EXPECT_EQ(Taken->FLevel, 1);
   EXPECT_EQ(StoreText(), before);  // the dialog stores no new player
+}
+
+// Enter in the name box is one press of OK: refused, the notice comes once, and once it is
+// closed the dialog waits with the keyboard in the box (the box's editor leaves Enter, and the
+// toolkit hands it on to the control, which had it already).
+TEST_F(UserSelectTest, EnterInTheNameBoxIsOnePressOfOk)
+{
+  EXPECT_EQ(Run([&](TUserSelectDialog* d) {
+              ExpectNotice(EnterName);
+              ClickControl(d->UserSelectComboBox);
+              PressKey(d, Qt::Key_Return);
+              QTest::qWait(200);  // a second notice would be up by now (and reported)
+              EXPECT_EQ(d->ModalResult(), mrNone);
+              EXPECT_TRUE(d->Visible());
+              TypeText(d, "Anna");
+              PressKey(d, Qt::Key_Return);
+            }),
+            mrOk);
+  ASSERT_TRUE(Taken);
+  EXPECT_EQ(Taken->FName, "Anna");
 }
 
 TEST_F(UserSelectTest, AStoredPlayerIsLoadedAndShownAndHandedOver)

@@ -63,6 +63,10 @@ struct TControlImpl : TControlBinding {
   std::vector<TWindowDC*> WindowDCs;
   QWidget* Client = nullptr;  // an embedded toolkit widget (EmbedClientWidget)
   TKeyRelay* Relay = nullptr;
+  // While a key goes on to the client after the control's messages had it: the client
+  // leaves some keys (Enter, Esc, arrows it does not use, releases), and the toolkit hands
+  // those on to the control's widget, which must not deliver them a second time.
+  bool ForwardingToClient = false;
 
   void EnsureSurface();
   void SurfaceChanged(const QRect& rect);
