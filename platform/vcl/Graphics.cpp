@@ -278,7 +278,6 @@ void TFont::Assign(const TPersistent* source)
   if (!same) Change();
 }
 
-
 void TPen::SetColor(TColor color)
 {
   if (color == FColor) return;
@@ -536,7 +535,6 @@ void TBitmap::SetTransparentMode(TTransparentMode mode)
   FTransparentMode = mode;
   Changed();
 }
-
 
 // ---- TPicture -------------------------------------------------------------------------------
 

@@ -32,7 +32,6 @@ QRgb ToQRgb(TColor color)
 
 TColor FromQRgb(QRgb rgb) { return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
 
-
 namespace {
 
 int gFontGeneration = 0;
