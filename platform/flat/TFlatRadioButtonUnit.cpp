@@ -1,5 +1,8 @@
 #include "TFlatRadioButtonUnit.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "FlatPaint.h"
 #include "TFlatRadioButtonBinding.h"
 
